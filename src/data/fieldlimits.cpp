@@ -2,10 +2,12 @@
 
 namespace {
 
-// Code page 1250, bytes 0x80..0xFF; 0 marks a byte with no character.
+// Code page 1250, bytes 0x80..0xFF. The five bytes the code page leaves unassigned (0x81, 0x83,
+// 0x88, 0x90, 0x98) map to the control characters of the same number, so that any byte of a
+// file read in this code page is written back as it was; no field accepts them as text.
 constexpr char16_t high[128] = {
-    0x20AC, 0, 0x201A, 0, 0x201E, 0x2026, 0x2020, 0x2021, 0, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179,
-    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0, 0x2122, 0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A,
+    0x20AC, 0x0081, 0x201A, 0x0083, 0x201E, 0x2026, 0x2020, 0x2021, 0x0088, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0098, 0x2122, 0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A,
     0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6, 0x00A7, 0x00A8, 0x00A9, 0x015E, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x017B,
     0x00B0, 0x00B1, 0x02DB, 0x0142, 0x00B4, 0x00B5, 0x00B6, 0x00B7, 0x00B8, 0x0105, 0x015F, 0x00BB, 0x013D, 0x02DD, 0x013E, 0x017C,
     0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7, 0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E,
@@ -14,10 +16,15 @@ constexpr char16_t high[128] = {
     0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7, 0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,
 };
 
+bool isUnassigned(char16_t c)
+{
+    return c == 0x81 || c == 0x83 || c == 0x88 || c == 0x90 || c == 0x98;
+}
+
 int highByte(QChar c)
 {
     for (int i = 0; i < 128; ++i)
-        if (high[i] != 0 && high[i] == c.unicode())
+        if (high[i] == c.unicode())
             return 0x80 + i;
     return -1;
 }
@@ -28,15 +35,19 @@ namespace FieldLimits {
 
 bool isCp1250(QChar c)
 {
-    return c.unicode() < 0x80 || highByte(c) >= 0;
+    return c.unicode() < 0x80 || (!isUnassigned(c.unicode()) && highByte(c) >= 0);
 }
 
 QByteArray toCp1250(const QString &text, char replacement)
 {
     QByteArray out;
     out.reserve(text.size());
-    for (QChar c : text) {
-        if (c.unicode() < 0x80)
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out += replacement;  // one character outside the code page, one replacement
+            ++i;
+        } else if (c.unicode() < 0x80)
             out += char(c.unicode());
         else if (int b = highByte(c); b >= 0)
             out += char(b);
@@ -52,12 +63,7 @@ QString fromCp1250(const QByteArray &bytes)
     out.reserve(bytes.size());
     for (char ch : bytes) {
         const auto b = static_cast<unsigned char>(ch);
-        if (b < 0x80)
-            out += QChar(b);
-        else if (high[b - 0x80] != 0)
-            out += QChar(high[b - 0x80]);
-        else
-            out += QChar(0xFFFD);
+        out += QChar(b < 0x80 ? char16_t(b) : high[b - 0x80]);
     }
     return out;
 }
