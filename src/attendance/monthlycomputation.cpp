@@ -4,6 +4,7 @@
 #include "stddatetime.h"
 
 #include <algorithm>
+#include <limits>
 #include <span>
 
 namespace {
@@ -105,14 +106,19 @@ std::span<const LogEntry> datesBetween(const std::vector<LogEntry> &entries, qin
     return {first, last};
 }
 
+// No date past either end of the int years (none of those has a standard date anyway).
 qint32 firstDayAfter(int year, int month)
 {
-    return month == 12 ? firstDayOfMonth(year + 1, 1) : firstDayOfMonth(year, month + 1);
+    if (month != 12)
+        return firstDayOfMonth(year, month + 1);
+    return year < std::numeric_limits<int>::max() ? firstDayOfMonth(year + 1, 1) : NoDate;
 }
 
 qint32 lastDayBefore(int year, int month)
 {
-    return month == 1 ? lastDayOfMonth(year - 1, 12) : lastDayOfMonth(year, month - 1);
+    if (month != 1)
+        return lastDayOfMonth(year, month - 1);
+    return year > std::numeric_limits<int>::min() ? lastDayOfMonth(year - 1, 12) : NoDate;
 }
 
 } // namespace
@@ -195,8 +201,11 @@ bool MonthlyComputation::runPreparation(QString *error)
 
     std::vector<LogEntry> entries;
     entries.reserve(fetched.size());
+    // A record without a standard date belongs to no month. Kept, it would fall into every
+    // month of a year that has no standard dates (before 1801), whose first and last days
+    // read as no date too, and pair there with itself out of order.
     for (LogEntry &e : fetched) {
-        if (e.drzitel == m_person && EventCodes::isAttendanceCode(e.data))
+        if (e.drzitel == m_person && e.datum > NoDate && EventCodes::isAttendanceCode(e.data))
             entries.push_back(std::move(e));
     }
     // Records with the same date and time are taken in entry-number order.

@@ -103,7 +103,7 @@ TiskDochazky::TiskDochazky(DataContext &context, qint32 personKod, QWidget *pare
         m_month->addItem(QString::number(m), m);
     m_month->setCurrentIndex(startMonth() - 1);
     monthLabel->setBuddy(m_month);
-    connect(m_month, &QComboBox::activated, this, [this](int index) {
+    connect(m_month, &QComboBox::activated, this, [](int index) {
         // The month list is bound to Obdobi: the month last chosen is kept for the next report.
         GLO::Obdobi.set(index + 1);
     });

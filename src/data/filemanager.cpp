@@ -50,6 +50,7 @@ bool FileManager::use()
     if (store().isOpen(m_table))
         return true;
     QString error;
+    m_openFailure = StoreResult::success();
     const OpenState state = store().open(m_table, &error);
     MessageArgs args;
     args.file = QString::fromLatin1(def().externalName);
@@ -66,12 +67,31 @@ bool FileManager::use()
         reportMessage(MessageId::NotADatabase, args);
         m_unusable = true;
         return false;
+    case OpenState::Locked:
+        // Held by another station for longer than the wait: told, and opened at a later use.
+        m_openFailure = {StoreStatus::Busy, error};
+        reportMessage(MessageId::RecordLocked, args);
+        return false;
+    case OpenState::Unreadable:
+        // The device failed reading the file: told, and opened at a later use; the table is
+        // neither taken for read-only nor for lost.
+        m_openFailure = {StoreStatus::IoError, error};
+        reportMessage(MessageId::ReadFailed, args);
+        return false;
     case OpenState::Failed:
         reportMessage(MessageId::CreateFailed, args);
         m_unusable = true;
         return false;
     }
     return false;
+}
+
+OpResult FileManager::unavailable() const
+{
+    if (!m_unusable && !m_openFailure.ok())
+        return OpResult::fromStore(m_openFailure);
+    return OpResult{OpResult::Store, StoreStatus::Error,
+                    QStringLiteral("table %1 not available").arg(QLatin1String(def().externalName))};
 }
 
 bool FileManager::isReadOnly()
@@ -153,7 +173,7 @@ void FileManager::abandonReservation()
 OpResult FileManager::insert()
 {
     if (!use())
-        return OpResult{OpResult::Store, StoreStatus::Error, QStringLiteral("table not available")};
+        return unavailable();
     const int bad = FieldLimits::fitRecord(m_record);
     if (bad >= 0)
         return OpResult{OpResult::OutOfRange, StoreStatus::Ok, QString(), bad};
@@ -177,7 +197,7 @@ OpResult FileManager::insert()
 OpResult FileManager::update()
 {
     if (!use())
-        return OpResult{OpResult::Store, StoreStatus::Error, QStringLiteral("table not available")};
+        return unavailable();
     const int bad = FieldLimits::fitRecord(m_record);
     if (bad >= 0)
         return OpResult{OpResult::OutOfRange, StoreStatus::Ok, QString(), bad};
@@ -196,7 +216,7 @@ OpResult FileManager::update()
 OpResult FileManager::remove()
 {
     if (!use())
-        return OpResult{OpResult::Store, StoreStatus::Error, QStringLiteral("table not available")};
+        return unavailable();
     const StoreResult r = withKeyRepair([&] { return store().remove(m_asRead); });
     return OpResult::fromStore(r);
 }
@@ -235,7 +255,7 @@ OpResult FileManager::readPage(const PageRequest &request, std::vector<Record> *
 {
     if (!use()) {
         out->clear();
-        return OpResult{OpResult::Store, StoreStatus::Error, QStringLiteral("table not available")};
+        return unavailable();
     }
     return OpResult::fromStore(withKeyRepair([&] { return store().readPage(m_table, request, out); }));
 }
@@ -244,7 +264,7 @@ OpResult FileManager::count(const std::vector<Condition> &where, qint64 *out)
 {
     *out = 0;
     if (!use())
-        return OpResult{OpResult::Store, StoreStatus::Error, QStringLiteral("table not available")};
+        return unavailable();
     return OpResult::fromStore(withKeyRepair([&] { return store().count(m_table, where, out); }));
 }
 

@@ -41,6 +41,9 @@ public:
     // Opens the file physically if it is not yet; false when the table cannot be used.
     bool use();
     bool isReadOnly();
+    // What an operation returns when use() failed: the reason of a failed open that a later
+    // use may get past (locked, unreadable), or "table ... not available".
+    OpResult unavailable() const;
 
     Record &record() { return m_record; }
     const Record &asRead() const { return m_asRead; }
@@ -78,6 +81,7 @@ private:
     int m_opens = 0;
     bool m_unusable = false;
     bool m_reserved = false;
+    StoreResult m_openFailure;  // the last open, when it failed for a reason that may pass
     Record m_record;
     Record m_asRead;
 };

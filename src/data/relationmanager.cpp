@@ -58,7 +58,7 @@ OpResult RelationManager::update()
 {
     FileManager &fm = file();
     if (!fm.use())
-        return OpResult{OpResult::Store, StoreStatus::Error, QStringLiteral("table not available")};
+        return fm.unavailable();
     const int bad = FieldLimits::fitRecord(fm.record());
     if (bad >= 0)
         return OpResult{OpResult::OutOfRange, StoreStatus::Ok, QString(), bad};
@@ -73,8 +73,7 @@ OpResult RelationManager::update()
     std::vector<TableId> tables{m_table};
     for (const RelationDef &r : cascades) {
         if (!m_context.file(r.child).use())
-            return OpResult{OpResult::Store, StoreStatus::Error,
-                            QStringLiteral("table %1 not available").arg(QLatin1String(tableDef(r.child).externalName))};
+            return m_context.file(r.child).unavailable();
         tables.push_back(r.child);
     }
     Store &store = m_context.store();
@@ -104,15 +103,14 @@ OpResult RelationManager::remove()
 {
     FileManager &fm = file();
     if (!fm.use())
-        return OpResult{OpResult::Store, StoreStatus::Error, QStringLiteral("table not available")};
+        return fm.unavailable();
     const std::vector<RelationDef> relations = childRelations();
     if (relations.empty())
         return fm.remove();
     std::vector<TableId> tables{m_table};
     for (const RelationDef &rel : relations) {
         if (!m_context.file(rel.child).use())
-            return OpResult{OpResult::Store, StoreStatus::Error,
-                            QStringLiteral("table %1 not available").arg(QLatin1String(tableDef(rel.child).externalName))};
+            return m_context.file(rel.child).unavailable();
         tables.push_back(rel.child);
     }
     Store &store = m_context.store();

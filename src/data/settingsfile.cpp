@@ -203,6 +203,10 @@ bool SettingsFile::save(QString *error)
         }
         lineStart = lineEnd + 1;
     }
+    // A first line that begins with the bytes of a UTF-8 signature would lose them at the next
+    // load(), which drops a signature; a line break before it keeps them.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.prepend("\r\n");
 
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -235,7 +239,9 @@ QString SettingsFile::value(const QString &section, const QString &key,
                                              nullptr);
     if (!found)
         return defaultValue;
-    return fromCp1250(QByteArrayView(found));
+    // The parser drops only blanks and tabs at the ends; a form feed or a no-break space there
+    // is a blank to the program too.
+    return fromCp1250(QByteArrayView(found)).trimmed();
 }
 
 bool SettingsFile::contains(const QString &section, const QString &key) const

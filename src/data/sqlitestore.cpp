@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -98,6 +99,29 @@ QString indexSql(const TableDef &def, const KeyDef &key)
 int exec(sqlite3 *db, const QString &sql)
 {
     return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+}
+
+// The system refused the file for writing (its permissions), as opposed to failing to read it.
+bool refusedAccess(int rc)
+{
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CANTOPEN || primary == SQLITE_PERM || primary == SQLITE_READONLY || primary == SQLITE_AUTH;
+}
+
+// How an existing file that could not be opened stands: held by another station longer than
+// the wait, not a table of ours, or not readable just now (a device error).
+OpenState existingFileState(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return OpenState::Locked;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return OpenState::NotADatabase;
+    default:
+        return OpenState::Unreadable;
+    }
 }
 
 } // namespace
@@ -204,8 +228,9 @@ OpenState SqliteStore::open(TableId table, QString *errorText)
         sqlite3_close(db);
         return OpenState::Failed;
     }
-    if (rc != SQLITE_OK && !readOnly) {
-        // Refused for writing: try once more for reading only.
+    if (rc != SQLITE_OK && !readOnly && refusedAccess(rc)) {
+        // Refused for writing: try once more for reading only. A device error is no refusal:
+        // taken for one, it would leave a sound table read-only until the window closes.
         sqlite3_close(db);
         db = nullptr;
         readOnly = true;
@@ -214,9 +239,9 @@ OpenState SqliteStore::open(TableId table, QString *errorText)
     }
     if (rc != SQLITE_OK) {
         if (errorText)
-            *errorText = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+            *errorText = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(db);
-        return OpenState::Failed;
+        return existingFileState(rc);
     }
     sqlite3_busy_timeout(db, lockWaitMs);
     sqlite3_extended_result_codes(db, 1);
@@ -237,9 +262,8 @@ OpenState SqliteStore::open(TableId table, QString *errorText)
     if (rc != SQLITE_OK) {
         if (errorText)
             *errorText = QString::fromUtf8(sqlite3_errmsg(db));
-        const int primary = rc & 0xff;
         sqlite3_close(db);
-        return (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) ? OpenState::NotADatabase : OpenState::Failed;
+        return existed ? existingFileState(rc) : OpenState::Failed;
     }
     if (!readOnly) {
         exec(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
@@ -251,7 +275,12 @@ OpenState SqliteStore::open(TableId table, QString *errorText)
             sqlite3_close(db);
             if (!existed)
                 QFile::remove(path);
-            return OpenState::Failed;
+            // Only making a table that is not there yet is a creation that failed; our own
+            // table whose keys could not be checked just now is tried again at the next use.
+            if (!found)
+                return OpenState::Failed;
+            return r.status == StoreStatus::Corrupt || r.status == StoreStatus::NotADatabase ? OpenState::NotADatabase
+                                                                                              : OpenState::Unreadable;
         }
     } else if (!found) {
         if (errorText)
@@ -446,6 +475,23 @@ QString selectList(const TableDef &def)
         cols << quoted(f.name);
     return cols.join(QStringLiteral(", "));
 }
+// The order field a page's position bounds on its own: the first one that no equality
+// condition fixes to its position value already; -1 when the position is one field or none.
+int seekBoundField(const PageRequest &req)
+{
+    const size_t n = std::min(req.from.size(), req.order.size());
+    const size_t terms = n + (req.hasRowId && req.from.size() >= req.order.size() ? 1 : 0);
+    if (terms < 2)
+        return -1;
+    for (size_t i = 0; i < n; ++i) {
+        const bool fixed = std::any_of(req.where.begin(), req.where.end(), [&](const Condition &c) {
+            return c.field == req.order[i] && c.op == Condition::Eq && c.value == req.from[i];
+        });
+        if (!fixed)
+            return int(i);
+    }
+    return -1;
+}
 } // namespace
 
 StoreResult SqliteStore::readPage(TableId table, const PageRequest &req, std::vector<Record> *out)
@@ -454,6 +500,14 @@ StoreResult SqliteStore::readPage(TableId table, const PageRequest &req, std::ve
     const TableDef &def = tableDef(table);
     const Target tg = target(table);
     QStringList conds;
+    // SQLite seeks an index by a row value of plain columns, but not by one whose leading term
+    // carries a collation (a text key): it would scan the index from its start to every page.
+    // The same bound on the first order field that the conditions do not already fix lets it
+    // seek; the row value below stays the exact position.
+    const int seekField = seekBoundField(req);
+    if (seekField >= 0)
+        conds << orderTerm(def, req.order[size_t(seekField)], QString()) +
+                     (req.backwards ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?"));
     if (req.optKey && !req.order.empty())
         conds << optCondition(def, req.order, QString());
     if (!req.where.empty())
@@ -492,6 +546,8 @@ StoreResult SqliteStore::readPage(TableId table, const PageRequest &req, std::ve
     if (!st)
         return result;
     int idx = 1;
+    if (seekField >= 0)
+        bindValue(st, idx++, def.fields[size_t(req.order[size_t(seekField)])], req.from[size_t(seekField)]);
     bindWhere(st, &idx, def, req.where);
     for (size_t i = 0; i < req.from.size() && i < req.order.size(); ++i)
         bindValue(st, idx++, def.fields[size_t(req.order[i])], req.from[i]);
@@ -812,9 +868,51 @@ StoreResult SqliteStore::rebuildKeys(TableId table)
     finalizeCached(db);
     const TableDef &def = tableDef(table);
     StoreResult r = createSchema(db, def);
+    if (r.ok()) {
+        const int rc = exec(db, QStringLiteral("REINDEX ") + quoted(def.label));
+        if (rc == SQLITE_OK)
+            return {};
+        r = failure(db, rc);
+    }
+    if (r.status != StoreStatus::Corrupt)
+        return r;
+    // A key whose pages the device damaged cannot be rebuilt in place: REINDEX, like DROP
+    // INDEX, reads the old pages first. The table's keys leave the file's schema instead (the
+    // rows stay as they are) and are made anew from the rows; then the file is written afresh
+    // from its rows and keys, which leaves the damaged pages behind. Written afresh with its
+    // keys in place, every row keeps its record number.
+    int rc = exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+    if (rc != SQLITE_OK)
+        return failure(db, rc);
+    sqlite3_stmt *st = nullptr;
+    qint64 version = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    exec(db, QStringLiteral("PRAGMA writable_schema=ON"));
+    rc = sqlite3_prepare_v2(db, "DELETE FROM sqlite_master WHERE type='index' AND tbl_name=?", -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, def.label, -1, SQLITE_STATIC);
+        rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+    }
+    sqlite3_finalize(st);
+    if (rc == SQLITE_OK && version < 0)
+        rc = SQLITE_CORRUPT;
+    // The new version makes every connection to the file read the schema anew.
+    if (rc == SQLITE_OK)
+        rc = exec(db, QStringLiteral("PRAGMA schema_version=%1").arg(version + 1));
+    exec(db, QStringLiteral("PRAGMA writable_schema=OFF"));
+    if (rc == SQLITE_OK)
+        rc = exec(db, QStringLiteral("COMMIT"));
+    if (rc != SQLITE_OK) {
+        r = failure(db, rc);
+        exec(db, QStringLiteral("ROLLBACK"));
+        return r;
+    }
+    r = createSchema(db, def);
     if (!r.ok())
         return r;
-    const int rc = exec(db, QStringLiteral("REINDEX ") + quoted(def.label));
+    rc = exec(db, QStringLiteral("VACUUM"));
     return rc == SQLITE_OK ? StoreResult{} : failure(db, rc);
 }
 

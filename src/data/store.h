@@ -32,7 +32,10 @@ struct StoreResult {
     static StoreResult success() { return {}; }
 };
 
-enum class OpenState { Opened, Created, ReadOnly, NotADatabase, Failed };
+// Locked: an existing table held by another station for longer than the wait; Unreadable: an
+// existing table that could not be read just now (a device error). Both may open at a later
+// try. Failed: a missing file could not be created.
+enum class OpenState { Opened, Created, ReadOnly, NotADatabase, Locked, Unreadable, Failed };
 
 // A condition on one field; the conditions of a request are all required (AND). `In` holds
 // when the field equals one of the values of the QVariantList in `value` (an empty list: no row).

@@ -32,7 +32,8 @@ TableCheckReport checkTables(const QString &directory)
         Store &store = ctx.store();
         QString error;
         const OpenState state = store.open(def->id, &error);
-        if (state == OpenState::NotADatabase || state == OpenState::Failed) {
+        if (state == OpenState::NotADatabase || state == OpenState::Locked || state == OpenState::Unreadable ||
+            state == OpenState::Failed) {
             line.state = state == OpenState::NotADatabase ? TableCheckLine::NotADatabase : TableCheckLine::Unreadable;
             line.detail = error;
             report.lines.push_back(line);
@@ -42,8 +43,10 @@ TableCheckReport checkTables(const QString &directory)
             line.state = TableCheckLine::Created;
         QString problems;
         StoreResult r = store.verify(def->id, &problems);
-        if (r.ok() && !problems.isEmpty()) {
-            line.detail = problems;
+        // A key page the device damaged stops the verification itself; the keys are rebuilt
+        // all the same, and a file whose rows are damaged stays damaged.
+        if ((r.ok() && !problems.isEmpty()) || r.status == StoreStatus::Corrupt) {
+            line.detail = r.ok() ? problems : r.text;
             r = store.rebuildKeys(def->id);
             QString after;
             if (r.ok())

@@ -4,10 +4,8 @@
 #include "datacontext.h"
 #include "eventcodes.h"
 #include "filemanager.h"
-#include "globals.h"
 #include "images.h"
 #include "peoplepanel.h"
-#include "relationmanager.h"
 #include "tiskdochazky.h"
 #include "updatecards.h"
 #include "updatelog_pokoje.h"
@@ -16,11 +14,9 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,39 +48,12 @@ private:
     Record m_copied;
 };
 
-QLabel *heading(const QString &text, Images::Icon id, QWidget *parent, int iconPx, QHBoxLayout *into)
-{
-    auto *icon = new QLabel(parent);
-    icon->setPixmap(Images::pixmap(id, iconPx));
-    auto *label = new QLabel(text, parent);
-    label->setFont(PeoplePanel::headingFont(16));
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, PeoplePanel::headingColour());
-    label->setPalette(pal);
-    into->addWidget(icon);
-    into->addWidget(label, 1);
-    return label;
-}
-
 } // namespace
 
 BrowseAdresar::BrowseAdresar(DataContext &context, QWidget *parent)
-    : ProcedureWindow(QStringLiteral("BrowseAdresar"), context, parent)
+    : PeopleWindow(QStringLiteral("BrowseAdresar"), context, 236, parent)
 {
-    setWindowTitle(QStringLiteral("Browse the ADR_DAT file"));
-    setWindowIcon(Images::icon(Images::Program));
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
-    setDesignedSize(544, 357, true);
-
-    auto *leftFrame = new QFrame(this);
-    leftFrame->setFrameShape(QFrame::StyledPanel);
-    m_people = new PeoplePanel(this, 236, leftFrame);
-    auto *leftLayout = new QVBoxLayout(leftFrame);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->addWidget(m_people);
-
-    auto *rightFrame = new QFrame(this);
-    rightFrame->setFrameShape(QFrame::StyledPanel);
+    QFrame *rightFrame = this->rightFrame();
     m_pageAttendance = new QPushButton(Images::icon(Images::Attendance), QStringLiteral("Docházka"), rightFrame);
     m_pageAttendance->setObjectName(QStringLiteral("pageAttendance"));
     m_pageCards = new QPushButton(Images::icon(Images::Access), QStringLiteral("Karty"), rightFrame);
@@ -100,10 +69,7 @@ BrowseAdresar::BrowseAdresar(DataContext &context, QWidget *parent)
     const Qt::Alignment right = Qt::AlignRight;
     const Qt::Alignment centred = Qt::AlignHCenter;
     auto button = [this](QWidget *owner, const QString &name, const QString &text) {
-        auto *b = new QPushButton(text, owner);
-        b->setObjectName(name);
-        b->setFixedHeight(duY(14));
-        return b;
+        return addButton(owner, name, text);
     };
 
     // Page 1: the attendance entries.
@@ -113,13 +79,10 @@ BrowseAdresar::BrowseAdresar(DataContext &context, QWidget *parent)
     page1Layout->setContentsMargins(0, 0, 0, 0);
     page1Layout->setSpacing(duY(2));
     auto *head1 = new QHBoxLayout;
-    heading(QStringLiteral("Přehled docházky"), Images::Attendance, page1, duY(16), head1);
+    addHeading(QStringLiteral("Přehled docházky"), Images::Attendance, page1, head1);
     page1Layout->addLayout(head1);
-    m_periods = PeoplePanel::makePeriodTabs(page1);
-    m_attendance = new BrowseList(context, TableId::LOG_POKOJE, page1);
-    m_attendance->setObjectName(QStringLiteral("attendance"));
-    m_attendance->setMinimumSize(duX(357), duY(150));
-    m_attendance->view()->setStatusTip(QStringLiteral("Browsing Records"));
+    QTabBar *periods = makePeriodTabs(page1);
+    m_attendance = makeList(TableId::LOG_POKOJE, QStringLiteral("attendance"), 150, page1);
     // Every column of an arrival is dark green, of a departure red; the selected colours stay
     // the list's.
     auto coloured = [](BrowseColumn c) {
@@ -144,7 +107,7 @@ BrowseAdresar::BrowseAdresar(DataContext &context, QWidget *parent)
     place.alignment = left;
     place.headerAlignment = centred;
     place.picture = Picture::parse(QStringLiteral("@s30"));
-    place.value = [this](const Record &r) { return QVariant(m_units.value(int(r.integer(LPO::CTECKA)))); };
+    place.value = [this](const Record &r) { return QVariant(unitName(r)); };
     m_attendance->setColumns({
         coloured(BrowseColumn::ofField(LPO::DATUM, QStringLiteral("Datum"), 63, centred, centred,
                                        QStringLiteral("@D17"), 0)),
@@ -180,7 +143,7 @@ BrowseAdresar::BrowseAdresar(DataContext &context, QWidget *parent)
     m_copy = button(page1, QStringLiteral("copyEntry"), QStringLiteral("Kopírovat"));
     m_print = button(page1, QStringLiteral("print"), QStringLiteral("Tisk"));
     m_print->setToolTip(QStringLiteral("Print information"));
-    page1Layout->addWidget(m_periods);
+    page1Layout->addWidget(periods);
     page1Layout->addWidget(m_attendance, 1);
     auto *buttons1 = new QHBoxLayout;
     for (QPushButton *b : {m_insert, m_change, m_delete, m_copy, m_print})
@@ -194,17 +157,14 @@ BrowseAdresar::BrowseAdresar(DataContext &context, QWidget *parent)
     page2Layout->setContentsMargins(0, 0, 0, 0);
     page2Layout->setSpacing(duY(2));
     auto *head2 = new QHBoxLayout;
-    heading(QStringLiteral("Přístupové karty"), Images::Access, page2, duY(16), head2);
+    addHeading(QStringLiteral("Přístupové karty"), Images::Access, page2, head2);
     page2Layout->addLayout(head2);
     m_cardTabs = new QTabBar(page2);
     m_cardTabs->setObjectName(QStringLiteral("cardTabs"));
     m_cardTabs->setDrawBase(false);
     for (const char *text : {"Zobrazit vše", "Zobrazit aktivní", "Zobrazit neaktivní"})
         m_cardTabs->addTab(QString::fromUtf8(text));
-    m_cards = new BrowseList(context, TableId::CARDS, page2);
-    m_cards->setObjectName(QStringLiteral("cards"));
-    m_cards->setMinimumSize(duX(357), duY(150));
-    m_cards->view()->setStatusTip(QStringLiteral("Browsing Records"));
+    m_cards = makeList(TableId::CARDS, QStringLiteral("cards"), 150, page2);
     m_cards->setColumns({
         BrowseColumn::ofField(CAR::ID, QStringLiteral("ID"), 65, centred, centred, QStringLiteral("@N_16"), 0),
         BrowseColumn::ofField(CAR::KOD_RFID, QStringLiteral("Kod RFID"), 76, centred, centred, QStringLiteral("@s16"), 0),
@@ -251,19 +211,12 @@ BrowseAdresar::BrowseAdresar(DataContext &context, QWidget *parent)
     connect(m_deleteCard, &QPushButton::clicked, this, &BrowseAdresar::deleteCard);
     connect(m_pageAttendance, &QPushButton::clicked, this, [this] { showPage(AttendancePage); });
     connect(m_pageCards, &QPushButton::clicked, this, [this] { showPage(CardsPage); });
-    connect(m_people, &PeoplePanel::personChanged, this, &BrowseAdresar::followPerson);
-    connect(m_periods, &QTabBar::currentChanged, this, [this] {
-        if (m_ready)
-            refillAttendance();
-    });
     connect(m_cardTabs, &QTabBar::currentChanged, this, [this] {
-        if (m_ready)
+        if (isReady())
             refillCards();
     });
     connect(m_attendance, &BrowseList::refilled, this, &BrowseAdresar::updateCopyEnabled);
     connect(m_attendance, &BrowseList::currentChanged, this, &BrowseAdresar::updateCopyEnabled);
-    for (BrowseList *list : {m_people->list(), m_attendance, m_cards})
-        connect(list, &BrowseList::readFailed, this, [this] { finish(DataContext::RequestCancelled); });
 
     auto *rightLayout = new QVBoxLayout(rightFrame);
     rightLayout->setContentsMargins(duX(3), duY(3), duX(3), duY(3));
@@ -276,58 +229,14 @@ BrowseAdresar::BrowseAdresar(DataContext &context, QWidget *parent)
     rightLayout->addLayout(strip);
     rightLayout->addWidget(m_pages, 1);
 
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(duX(4), duY(4), duX(4), duY(4));
-    layout->setSpacing(duX(4));
-    layout->addWidget(leftFrame, 0);
-    layout->addWidget(rightFrame, 1);
     updateCopyEnabled();
 }
 
 BrowseAdresar::~BrowseAdresar() = default;
 
-void BrowseAdresar::setTodayForTests(const QDate &date)
+bool BrowseAdresar::useLists()
 {
-    PeoplePanel::setTodayForTests(date);
-}
-
-void BrowseAdresar::openTables()
-{
-    context().relation(TableId::ADR_DAT).open();
-    context().relation(TableId::LOG_POKOJE).open();
-    context().relation(TableId::CARDS).open();
-    context().relation(TableId::GCU_POK).open();
-}
-
-void BrowseAdresar::closeTables()
-{
-    context().relation(TableId::GCU_POK).close();
-    context().relation(TableId::CARDS).close();
-    context().relation(TableId::LOG_POKOJE).close();
-    context().relation(TableId::ADR_DAT).close();
-}
-
-bool BrowseAdresar::prepareWindow()
-{
-    if (!m_people->list()->file().use() || !m_attendance->file().use() || !m_cards->file().use())
-        return false;
-    m_periods->setCurrentIndex(PeoplePanel::All);
-    m_pages->setCurrentIndex(AttendancePage);
-    m_ready = true;
-    m_people->list()->fill();
-    // An empty address book emits no change of the highlight: the lists are narrowed here.
-    followPerson(m_people->list()->currentRecord());
-    m_people->list()->setFocus(Qt::OtherFocusReason);
-    return true;
-}
-
-void BrowseAdresar::paintEvent(QPaintEvent *event)
-{
-    Q_UNUSED(event);
-    if (m_wallpaper.size() != size())
-        m_wallpaper = Images::loginWallpaper(size());
-    QPainter p(this);
-    p.drawPixmap(0, 0, m_wallpaper);
+    return m_attendance->file().use() && m_cards->file().use();
 }
 
 void BrowseAdresar::showPage(int page)
@@ -335,31 +244,30 @@ void BrowseAdresar::showPage(int page)
     m_pages->setCurrentIndex(page == CardsPage ? CardsPage : AttendancePage);
 }
 
-void BrowseAdresar::followPerson(const Record &person)
+void BrowseAdresar::personHighlighted(const Record &person)
 {
-    if (!m_ready)
-        return;
-    const bool any = person.rowId() != 0;
-    m_name->setText(any ? person.text(ADR::NAZEV) : QString());
-    const qint64 kod = any ? person.integer(ADR::KOD) : -1;
-    if (any)
-        GLO::TiskDrzitel.set(qint32(kod));
-    // The same person read anew keeps the lists as they are; another one reads them afresh.
-    if (kod == m_shownPerson)
-        return;
-    m_shownPerson = kod;
+    m_name->setText(person.rowId() != 0 ? person.text(ADR::NAZEV) : QString());
+}
+
+void BrowseAdresar::refillForPerson()
+{
     refillAttendance();
     refillCards();
 }
 
+void BrowseAdresar::refillPeriod()
+{
+    refillAttendance();
+}
+
 void BrowseAdresar::refillAttendance()
 {
-    m_units = PeoplePanel::unitNames(context());
-    if (m_shownPerson < 0)
+    readUnitNames();
+    if (shownPerson() < 0)
         m_attendance->setRange(0, {}, {PeoplePanel::nothing(LPO::ID)});
     else
-        m_attendance->setRange(0, {QVariant(qlonglong(m_shownPerson))},
-                               PeoplePanel::periodConditions(m_periods->currentIndex()));
+        m_attendance->setRange(0, {QVariant(qlonglong(shownPerson()))},
+                               PeoplePanel::periodConditions(periodTabs()->currentIndex()));
     m_attendance->fill();
     updateCopyEnabled();
 }
@@ -371,10 +279,10 @@ void BrowseAdresar::refillCards()
         conditions.push_back({CAR::STAV_KARTY, Condition::Eq, qlonglong(1)});
     else if (m_cardTabs->currentIndex() == InactiveCards)
         conditions.push_back({CAR::STAV_KARTY, Condition::Ne, qlonglong(1)});
-    if (m_shownPerson < 0)
+    if (shownPerson() < 0)
         m_cards->setRange(0, {}, {PeoplePanel::nothing(CAR::ID)});
     else
-        m_cards->setRange(0, {QVariant(qlonglong(m_shownPerson))}, std::move(conditions));
+        m_cards->setRange(0, {QVariant(qlonglong(shownPerson()))}, std::move(conditions));
     m_cards->fill();
 }
 
@@ -388,17 +296,12 @@ void BrowseAdresar::updateCopyEnabled()
 
 void BrowseAdresar::runEntryForm(quint8 request)
 {
-    const qint32 kod = m_people->personKod();
-    if (request == DataContext::InsertRecord && !m_people->hasPerson()) {
-        m_copyPressed = false;
-        return;
-    }
     const bool copying = request == DataContext::InsertRecord && m_copyPressed;
     m_copyPressed = false;
     const Record copied = m_copied;
-    m_attendance->runForm(
-        this, request,
-        [this, kod, copying, copied](DataContext &c) -> ProcedureWindow * {
+    PeopleWindow::runEntryForm(
+        m_attendance, request,
+        [this, copying, copied](DataContext &c, qint32 kod) -> ProcedureWindow * {
             if (copying)
                 return new CopiedEntryForm(c, kod, copied, this);
             return new UpdateLOG_POKOJE(c, kod, this);
@@ -438,9 +341,9 @@ void BrowseAdresar::copyEntry()
 
 void BrowseAdresar::printReport()
 {
-    if (!m_people->hasPerson())
+    if (!people()->hasPerson())
         return;
-    runChild(new TiskDochazky(context(), m_people->personKod(), this));
+    runChild(new TiskDochazky(context(), people()->personKod(), this));
 }
 
 void BrowseAdresar::runCardForm(quint8 request)

@@ -1,19 +1,9 @@
 #pragma once
 
-#include "procedurewindow.h"
-#include "record.h"
+#include "peoplewindow.h"
 
-#include <QDate>
-#include <QHash>
-#include <QPixmap>
-
-class BrowseList;
-class PeoplePanel;
 class QAction;
-class QLabel;
-class QPushButton;
 class QStackedWidget;
-class QTabBar;
 
 // The attendance window (procedure BrowseAdresar): the people of ADR_DAT on the left; on the
 // right, for the highlighted person, page 1 with the person's attendance entries (codes 10, 11,
@@ -27,7 +17,7 @@ class QTabBar;
 // another people window highlighted since: "Kopírovat" opens the entry form for a new entry
 // that carries every value of the highlighted entry but its number, "Tisk" the monthly report
 // TiskDochazky of the person.
-class BrowseAdresar : public ProcedureWindow
+class BrowseAdresar : public PeopleWindow
 {
     Q_OBJECT
 
@@ -35,16 +25,11 @@ public:
     explicit BrowseAdresar(DataContext &context, QWidget *parent = nullptr);
     ~BrowseAdresar() override;
 
-    // Fixes the current date of the period tabs (an invalid date: the system's again).
-    static void setTodayForTests(const QDate &date);
-
     enum Page { AttendancePage = 0, CardsPage = 1 };
     enum CardTab { AllCards = 0, ActiveCards = 1, InactiveCards = 2 };
 
-    PeoplePanel *people() const { return m_people; }
     BrowseList *attendanceList() const { return m_attendance; }
     BrowseList *cardList() const { return m_cards; }
-    QTabBar *periodTabs() const { return m_periods; }
     QTabBar *cardTabs() const { return m_cardTabs; }
     QStackedWidget *pages() const { return m_pages; }
     QLabel *personName() const { return m_name; }
@@ -72,25 +57,22 @@ public slots:
     void showPage(int page);
 
 protected:
-    void openTables() override;
-    void closeTables() override;
-    bool prepareWindow() override;
-    void paintEvent(QPaintEvent *event) override;
+    bool useLists() override;
+    void refillForPerson() override;
+    void refillPeriod() override;
+    void personHighlighted(const Record &person) override;
 
 private:
-    void followPerson(const Record &person);
     void refillAttendance();
     void refillCards();
     void updateCopyEnabled();
     void runEntryForm(quint8 request);
     void runCardForm(quint8 request);
 
-    PeoplePanel *m_people = nullptr;
     QLabel *m_name = nullptr;
     QPushButton *m_pageAttendance = nullptr;
     QPushButton *m_pageCards = nullptr;
     QStackedWidget *m_pages = nullptr;
-    QTabBar *m_periods = nullptr;
     BrowseList *m_attendance = nullptr;
     QPushButton *m_insert = nullptr;
     QPushButton *m_change = nullptr;
@@ -103,13 +85,9 @@ private:
     QPushButton *m_insertCard = nullptr;
     QPushButton *m_changeCard = nullptr;
     QPushButton *m_deleteCard = nullptr;
-    qint64 m_shownPerson = -1;
-    bool m_ready = false;
     // COPYBUTTONPRESSED: set by "Kopírovat" until the insert it causes has started.
     bool m_copyPressed = false;
     Record m_copied;
-    QHash<int, QString> m_units;  // GCP:NAZEV by GCP:ID_GCU
-    QPixmap m_wallpaper;
 };
 
 // Starts the attendance window from the frame ("Docházka"); the window takes ownership of the

@@ -181,19 +181,6 @@ PageRequest BrowseModel::baseRequest() const
     return r;
 }
 
-void BrowseModel::addSeekBound(PageRequest *request) const
-{
-    // SQLite seeks an index by a row value of plain columns, but not by one whose leading term
-    // carries a collation (a text key): it would scan the index from its start to every page.
-    // The same bound on the first free field alone lets it seek; the row value stays exact.
-    request->where.resize(m_where.size());
-    const size_t field = size_t(m_fixedFields);
-    if (request->from.size() <= field || field >= m_fields.size())
-        return;
-    request->where.push_back({m_fields[field], request->backwards ? Condition::Le : Condition::Ge,
-                              request->from[field]});
-}
-
 bool BrowseModel::readRows(const Position &from, bool backwards, bool inclusive, int count, std::vector<Record> *out,
                            bool *exhausted)
 {
@@ -210,7 +197,6 @@ bool BrowseModel::readRows(const Position &from, bool backwards, bool inclusive,
     req.from = from.values;
     req.hasRowId = from.hasRowId && from.values.size() >= m_fields.size();
     req.fromRowId = from.rowId;
-    addSeekBound(&req);
     const bool filtered = m_filter || (!m_orders.empty() && m_orders[size_t(m_order)].filter);
     int chunk = filtered ? std::max(count, FirstFilteredChunk) : count;
     for (;;) {
@@ -244,7 +230,6 @@ bool BrowseModel::readRows(const Position &from, bool backwards, bool inclusive,
         req.hasRowId = true;
         req.fromRowId = next.rowId;
         req.inclusive = false;
-        addSeekBound(&req);
         chunk = std::min(chunk * 2, std::max(LargestFilteredChunk, count));
     }
 }
@@ -419,7 +404,6 @@ bool BrowseModel::forEach(const std::function<bool(const Record &)> &visit, bool
         req.hasRowId = true;
         req.fromRowId = next.rowId;
         req.inclusive = false;
-        addSeekBound(&req);
     }
 }
 

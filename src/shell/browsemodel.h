@@ -134,7 +134,6 @@ private:
     void resolveOrder();
     PageRequest baseRequest() const;
     // Adds to a positioned read the bound that lets the store seek its index.
-    void addSeekBound(PageRequest *request) const;
     // Reads up to `count` accepted rows from `from` (the start or the end of the order when it
     // has no values) in the given direction. `*exhausted` is true when the order ended first.
     bool readRows(const Position &from, bool backwards, bool inclusive, int count, std::vector<Record> *out,

@@ -2,6 +2,8 @@
 
 #include "picturevalidator.h"
 
+#include <QFocusEvent>
+
 FieldEdit::FieldEdit(const QString &picture, QWidget *parent)
     : QLineEdit(parent)
     , m_picture(Picture::parse(picture))
@@ -49,4 +51,12 @@ void FieldEdit::setViewOnly(bool viewOnly)
 {
     if (!m_displayOnly)
         setReadOnly(viewOnly);
+}
+
+void FieldEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    if (event->reason() == Qt::MouseFocusReason || isReadOnly())
+        return;
+    selectAll();
 }

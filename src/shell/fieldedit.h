@@ -34,6 +34,11 @@ public:
     // the input is not a value yet.
     QVariant value() const;
 
+protected:
+    // An entry the focus reaches by the keyboard or as the window opens has its text selected,
+    // so typing replaces the value shown ("0", a date) instead of adding to it.
+    void focusInEvent(QFocusEvent *event) override;
+
 private:
     Picture m_picture;
     PictureValidator *m_validator = nullptr;

@@ -11,6 +11,7 @@
 #include <QTransform>
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -102,7 +103,7 @@ void paintNew(QPainter &p)
     const QPointF centre(14, 14);
     for (int i = 0; i < 10; ++i) {
         const qreal r = (i % 2 == 0) ? 11 : 4.5;
-        const qreal angle = -M_PI / 2 + i * M_PI / 5;
+        const qreal angle = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
         const QPointF pt(centre.x() + r * std::cos(angle), centre.y() + r * std::sin(angle));
         if (i == 0)
             star.moveTo(pt);
@@ -220,7 +221,7 @@ void paintAttendance(QPainter &p)
     p.drawEllipse(QPointF(24, 24), 16.5, 16.5);
     p.setPen(outline(QColor(40, 50, 70), 1.8));
     for (int h = 0; h < 12; ++h) {
-        const qreal a = h * M_PI / 6;
+        const qreal a = h * std::numbers::pi / 6;
         const qreal r1 = h % 3 == 0 ? 11.5 : 13.0;
         p.drawLine(QPointF(24 + r1 * std::sin(a), 24 - r1 * std::cos(a)),
                    QPointF(24 + 14.5 * std::sin(a), 24 - 14.5 * std::cos(a)));

@@ -31,8 +31,6 @@ Login::ProgramEnd &programEnd()
 
 // The person list's columns: "208L(2)|M@s52@16R(2)|M@N4@80R(2)|M~pass~@s1@".
 constexpr int NameColumn = 0;
-constexpr int NumberColumn = 1;
-constexpr int PassColumn = 2;
 constexpr int ColumnWidthDu[] = {208, 16, 80};
 constexpr int RowIdRole = Qt::UserRole + 1;
 

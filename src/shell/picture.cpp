@@ -485,8 +485,12 @@ bool Picture::scanPattern(const QString &text, bool *complete, qint64 *value) co
             expression += QStringLiteral("([0-9]{%1,%2})").arg(required).arg(length);
             runLengths.append(length);
         } else {
-            expression += QRegularExpression::escape(QString(c));
-            ++i;
+            // The fixed text up to the next digit position, escaped whole: a character outside
+            // the BMP is two QChars that must stay together.
+            const qsizetype start = i;
+            while (i < m_pattern.size() && m_pattern.at(i) != QLatin1Char('#') && m_pattern.at(i) != QLatin1Char('<'))
+                ++i;
+            expression += QRegularExpression::escape(m_pattern.mid(start, i - start));
         }
     }
     const QRegularExpression re(QRegularExpression::anchoredPattern(expression));

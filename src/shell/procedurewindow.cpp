@@ -26,8 +26,11 @@ ProcedureWindow::ProcedureWindow(const QString &procedure, DataContext &context,
 
 ProcedureWindow::~ProcedureWindow()
 {
-    if (m_tablesOpen)
-        closeTables();
+    // A window that did not finish (the frame closing, say) has its tables closed with the
+    // context. Its lists and models point into the context, so they go first.
+    const QObjectList kids = children();
+    for (QObject *child : kids)
+        delete child;
 }
 
 void ProcedureWindow::adoptContext(DataContext *context)

@@ -2,10 +2,10 @@
 #include "datacontext.h"
 #include "fieldedit.h"
 #include "kalendar.h"
-#include "scratchdir.h"
-#include "scriptedreporter.h"
 #include "shell.h"
+#include "tablefixtures.h"
 #include "updatekalendar.h"
+#include "windowfixture.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -13,77 +13,16 @@
 #include <QTableView>
 #include <QtTest>
 
+using namespace TableFixtures;
+using namespace WidgetTest;
+
 namespace {
 
-class Windows
-{
-public:
-    ~Windows()
-    {
-        for (qsizetype i = m_list.size() - 1; i >= 0; --i)
-            delete m_list[i].data();
-    }
-    template<typename W> W *keep(W *w)
-    {
-        m_list.append(w);
-        return w;
-    }
-
-private:
-    QList<QPointer<QWidget>> m_list;
-};
-
-struct Month {
-    qint64 kod;
-    qint64 rok;
-    qint64 mesic;
-    qint64 dnu;
-    qint64 hodin;
-    QString nazev;
-};
-
-void addMonth(const QString &dir, const Month &m)
-{
-    DataContext c(dir);
-    FileManager &fm = c.file(TableId::KALENDAR);
-    QVERIFY(fm.primeRecord());
-    fm.record().setInteger(KAL::ROK, m.rok);
-    fm.record().setInteger(KAL::MESIC, m.mesic);
-    fm.record().setInteger(KAL::PRACOVNICH_DNU, m.dnu);
-    fm.record().setInteger(KAL::PRACOVNICH_HODIN, m.hodin);
-    fm.record().setText(KAL::NAZEV, m.nazev);
-    QVERIFY(fm.insert().ok());
-}
-
+// Every month as (kod, rok, mesic, dnu, hodin), in code order.
 QList<QList<qint64>> storedMonths(const QString &dir)
 {
-    DataContext c(dir);
-    std::vector<Record> rows;
-    PageRequest all = PageRequest::forKey(tableDef(TableId::KALENDAR), KAL::KeyKod);
-    all.limit = 0;
-    c.file(TableId::KALENDAR).readPage(all, &rows);
-    QList<QList<qint64>> out;
-    for (const Record &r : rows)
-        out.append({r.integer(KAL::KOD), r.integer(KAL::ROK), r.integer(KAL::MESIC),
-                    r.integer(KAL::PRACOVNICH_DNU), r.integer(KAL::PRACOVNICH_HODIN)});
-    return out;
-}
-
-// Types `text` key by key, Czech letters included (QTest::keyClicks takes ASCII only).
-void retype(QLineEdit *edit, const QString &text)
-{
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    for (const QChar c : text) {
-        if (c.unicode() < 128) {
-            QTest::keyClick(edit, c.toLatin1());
-            continue;
-        }
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(edit, &press);
-        QApplication::sendEvent(edit, &release);
-    }
+    return storedIntegers(dir, TableId::KALENDAR, KAL::KeyKod,
+                          {KAL::KOD, KAL::ROK, KAL::MESIC, KAL::PRACOVNICH_DNU, KAL::PRACOVNICH_HODIN});
 }
 
 // The form's entries filled as a user fills a month.
@@ -94,12 +33,6 @@ void fill(UpdateKalendar *form, const QString &dnu, const QString &hodin, const 
     retype(form->hodinEntry(), hodin);
     retype(form->mesicEntry(), mesic);
     retype(form->rokEntry(), rok);
-}
-
-UpdateKalendar *runForm(Windows &windows, Kalendar *list, QPushButton *button)
-{
-    QTest::mouseClick(button, Qt::LeftButton);
-    return windows.keep(qobject_cast<UpdateKalendar *>(list->runningChild()));
 }
 
 } // namespace
@@ -115,51 +48,38 @@ private slots:
     void impossibleValuesAreRefused_data();
     void impossibleValuesAreRefused();
     void secondRecordOfAMonthIsRefused();
-    void changingAMonthIsNoDuplicateOfItself();
-    void unchangedStoredMonthClosesWithoutCheck();
+    void changeOfAStoredMonthIsSaved_data();
+    void changeOfAStoredMonthIsSaved();
 };
 
 void TstKalendar::opensFromTheMenuInEntryOrder()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    addMonth(dir.path(), {0, 2011, 2, 20, 160, QStringLiteral("Únor 2011")});
-    addMonth(dir.path(), {0, 2010, 12, 22, 176, QStringLiteral("Prosinec 2010")});
-    Shell::setDataDirectory(dir.path());
-    QPointer<ProcedureWindow> w = Shell::startProcedure(startKalendar);
-    auto *list = qobject_cast<Kalendar *>(w.data());
+    WindowFixture t;
+    addMonth(t.path(), 2011, 2, 20, 160, QStringLiteral("Únor 2011"));
+    addMonth(t.path(), 2010, 12, 22, 176, QStringLiteral("Prosinec 2010"));
+    QPointer<Kalendar> list = startFromMenu<Kalendar>(t.path(), startKalendar);
     QVERIFY(list && list->isVisible());
     QCOMPARE(list->windowTitle(), QStringLiteral("Browse the Kalendar file"));
-    QList<qint64> years;
-    list->list()->forEachRecord([&](const Record &r) {
-        years.append(r.integer(KAL::ROK));
-        return true;
-    });
-    QCOMPARE(years, (QList<qint64>{2011, 2010}));
+    QCOMPARE(listed(list->list(), KAL::ROK), (QList<qint64>{2011, 2010}));
     QCOMPARE(list->list()->view()->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("prac dni"));
     list->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(w.isNull());
+    QVERIFY(deletedLater(list));
 }
 
 void TstKalendar::validMonthIsSavedAndListedLast()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    addMonth(dir.path(), {0, 2011, 1, 21, 168, QStringLiteral("Leden 2011")});
-    DataContext ctx(dir.path());
-    Windows windows;
-    auto *list = windows.keep(new Kalendar(ctx));
-    list->openWindow();
-    UpdateKalendar *form = runForm(windows, list, list->insertButton());
+    WindowFixture t;
+    addMonth(t.path(), 2011, 1, 21, 168, QStringLiteral("Leden 2011"));
+    auto *list = t.open<Kalendar>();
+    UpdateKalendar *form = t.runFrom<UpdateKalendar>(list, list->insertButton());
     QVERIFY(form);
     QCOMPARE(form->kodDisplay()->text(), QStringLiteral("2"));
     QVERIFY(form->kodDisplay()->isDisplayOnly());
     fill(form, QStringLiteral("31"), QStringLiteral("0"), QStringLiteral("12"), QStringLiteral("2099"));
     QTest::mouseClick(form->okButton(), Qt::LeftButton);
     QVERIFY(form->isFinished());
-    QVERIFY(reporter.entries().isEmpty());
-    QCOMPARE(storedMonths(dir.path()), (QList<QList<qint64>>{{1, 2011, 1, 21, 168}, {2, 2099, 12, 31, 0}}));
+    QVERIFY(t.reporter().entries().isEmpty());
+    QCOMPARE(storedMonths(t.path()), (QList<QList<qint64>>{{1, 2011, 1, 21, 168}, {2, 2099, 12, 31, 0}}));
     QCOMPARE(list->list()->currentRecord().integer(KAL::KOD), 2);
 }
 
@@ -190,21 +110,17 @@ void TstKalendar::impossibleValuesAreRefused()
     QFETCH(QString, mesic);
     QFETCH(QString, rok);
     QFETCH(QString, field);
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    DataContext ctx(dir.path());
-    Windows windows;
-    auto *list = windows.keep(new Kalendar(ctx));
-    list->openWindow();
-    UpdateKalendar *form = runForm(windows, list, list->insertButton());
+    WindowFixture t;
+    auto *list = t.open<Kalendar>();
+    UpdateKalendar *form = t.runFrom<UpdateKalendar>(list, list->insertButton());
     QVERIFY(form);
     fill(form, dnu, hodin, mesic, rok);
     QTest::mouseClick(form->okButton(), Qt::LeftButton);
-    QCOMPARE(reporter.ids(), QList<MessageId>{MessageId::InvalidValue});
-    QCOMPARE(reporter.entries().front().args.field, field);
+    QCOMPARE(t.reporter().ids(), QList<MessageId>{MessageId::InvalidValue});
+    QCOMPARE(t.reporter().entries().front().args.field, field);
     QVERIFY(!form->isFinished());
     // Only the number reserved for the insert is in the table, still blank.
-    QCOMPARE(storedMonths(dir.path()), (QList<QList<qint64>>{{1, 0, 0, 0, 0}}));
+    QCOMPARE(storedMonths(t.path()), (QList<QList<qint64>>{{1, 0, 0, 0, 0}}));
     const QMap<QString, FieldEdit *> entries = {{QStringLiteral("KAL:PRACOVNICH_DNU"), form->dnuEntry()},
                                                 {QStringLiteral("KAL:PRACOVNICH_HODIN"), form->hodinEntry()},
                                                 {QStringLiteral("KAL:MESIC"), form->mesicEntry()},
@@ -212,76 +128,65 @@ void TstKalendar::impossibleValuesAreRefused()
     QCOMPARE(form->focusWidget(), entries.value(field));
 
     // Corrected, it saves.
-    reporter.clear();
+    t.reporter().clear();
     fill(form, QStringLiteral("20"), QStringLiteral("160"), QStringLiteral("5"), QStringLiteral("2010"));
     QTest::mouseClick(form->okButton(), Qt::LeftButton);
     QVERIFY(form->isFinished());
-    QVERIFY(reporter.entries().isEmpty());
-    QCOMPARE(storedMonths(dir.path()), (QList<QList<qint64>>{{1, 2010, 5, 20, 160}}));
+    QVERIFY(t.reporter().entries().isEmpty());
+    QCOMPARE(storedMonths(t.path()), (QList<QList<qint64>>{{1, 2010, 5, 20, 160}}));
 }
 
 void TstKalendar::secondRecordOfAMonthIsRefused()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    addMonth(dir.path(), {0, 2010, 5, 21, 168, QStringLiteral("Květen 2010")});
-    addMonth(dir.path(), {0, 2011, 5, 21, 168, QStringLiteral("Květen 2011")});
-    DataContext ctx(dir.path());
-    Windows windows;
-    auto *list = windows.keep(new Kalendar(ctx));
-    list->openWindow();
-    UpdateKalendar *form = runForm(windows, list, list->insertButton());
+    WindowFixture t;
+    addMonth(t.path(), 2010, 5, 21, 168, QStringLiteral("Květen 2010"));
+    addMonth(t.path(), 2011, 5, 21, 168, QStringLiteral("Květen 2011"));
+    auto *list = t.open<Kalendar>();
+    UpdateKalendar *form = t.runFrom<UpdateKalendar>(list, list->insertButton());
     QVERIFY(form);
     fill(form, QStringLiteral("20"), QStringLiteral("160"), QStringLiteral("5"), QStringLiteral("2010"));
     QTest::mouseClick(form->okButton(), Qt::LeftButton);
-    QCOMPARE(reporter.ids(), QList<MessageId>{MessageId::InvalidValue});
-    QCOMPARE(reporter.entries().front().args.field, QStringLiteral("KAL:MESIC"));
-    QVERIFY(reporter.entries().front().text.contains(QStringLiteral("5/2010")));
+    QCOMPARE(t.reporter().ids(), QList<MessageId>{MessageId::InvalidValue});
+    QCOMPARE(t.reporter().entries().front().args.field, QStringLiteral("KAL:MESIC"));
+    QVERIFY(t.reporter().entries().front().text.contains(QStringLiteral("5/2010")));
     QVERIFY(!form->isFinished());
 
-    reporter.clear();
+    t.reporter().clear();
     retype(form->mesicEntry(), QStringLiteral("6"));
     QTest::mouseClick(form->okButton(), Qt::LeftButton);
     QVERIFY(form->isFinished());
-    QVERIFY(reporter.entries().isEmpty());
-    QCOMPARE(storedMonths(dir.path()).size(), qsizetype(3));
+    QVERIFY(t.reporter().entries().isEmpty());
+    QCOMPARE(storedMonths(t.path()).size(), qsizetype(3));
 }
 
-void TstKalendar::changingAMonthIsNoDuplicateOfItself()
+void TstKalendar::changeOfAStoredMonthIsSaved_data()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    addMonth(dir.path(), {0, 2010, 5, 21, 168, QStringLiteral("Květen 2010")});
-    DataContext ctx(dir.path());
-    Windows windows;
-    auto *list = windows.keep(new Kalendar(ctx));
-    list->openWindow();
-    UpdateKalendar *form = runForm(windows, list, list->changeButton());
+    QTest::addColumn<qint64>("rok");
+    QTest::addColumn<QString>("dnu");
+    QTest::addColumn<QList<qint64>>("stored");
+    // The month is no duplicate of itself.
+    QTest::newRow("working days changed") << qint64(2010) << QStringLiteral("20") << QList<qint64>{1, 2010, 5, 20, 168};
+    // Stored earlier with a two-digit year: looked at and left with "&OK", it stays as it is.
+    QTest::newRow("unchanged, two-digit year not checked") << qint64(10) << QString() << QList<qint64>{1, 10, 5, 21, 168};
+}
+
+void TstKalendar::changeOfAStoredMonthIsSaved()
+{
+    QFETCH(qint64, rok);
+    QFETCH(QString, dnu);
+    QFETCH(QList<qint64>, stored);
+    WindowFixture t;
+    addMonth(t.path(), rok, 5, 21, 168, QStringLiteral("Květen"));
+    auto *list = t.open<Kalendar>();
+    UpdateKalendar *form = t.runFrom<UpdateKalendar>(list, list->changeButton());
     QVERIFY(form);
     QCOMPARE(form->windowTitle(), QStringLiteral("Změna úlohy"));
-    retype(form->dnuEntry(), QStringLiteral("20"));
+    if (!dnu.isEmpty())
+        retype(form->dnuEntry(), dnu);
     QTest::mouseClick(form->okButton(), Qt::LeftButton);
     QVERIFY(form->isFinished());
-    QVERIFY(reporter.entries().isEmpty());
-    QCOMPARE(storedMonths(dir.path()), (QList<QList<qint64>>{{1, 2010, 5, 20, 168}}));
-}
-
-void TstKalendar::unchangedStoredMonthClosesWithoutCheck()
-{
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    // Stored earlier with a two-digit year: looked at and left with "&OK", it stays as it is.
-    addMonth(dir.path(), {0, 10, 5, 21, 168, QStringLiteral("Květen")});
-    DataContext ctx(dir.path());
-    Windows windows;
-    auto *list = windows.keep(new Kalendar(ctx));
-    list->openWindow();
-    UpdateKalendar *form = runForm(windows, list, list->changeButton());
-    QVERIFY(form);
-    QTest::mouseClick(form->okButton(), Qt::LeftButton);
-    QVERIFY(form->isFinished());
-    QVERIFY(reporter.entries().isEmpty());
-    QCOMPARE(storedMonths(dir.path()), (QList<QList<qint64>>{{1, 10, 5, 21, 168}}));
+    QVERIFY(t.reporter().entries().isEmpty());
+    QCOMPARE(storedMonths(t.path()), QList<QList<qint64>>{stored});
 }
 
 QTEST_MAIN(TstKalendar)

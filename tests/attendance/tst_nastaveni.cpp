@@ -4,11 +4,11 @@
 #include "globals.h"
 #include "helpwindow.h"
 #include "nastaveni.h"
-#include "scratchdir.h"
-#include "scriptedreporter.h"
 #include "shell.h"
 #include "stddatetime.h"
+#include "tablefixtures.h"
 #include "updatesetings.h"
+#include "windowfixture.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -17,64 +17,32 @@
 #include <QTableView>
 #include <QtTest>
 
+using namespace TableFixtures;
+using namespace WidgetTest;
+
 namespace {
-
-class Windows
-{
-public:
-    ~Windows()
-    {
-        for (qsizetype i = m_list.size() - 1; i >= 0; --i)
-            delete m_list[i].data();
-    }
-    template<typename W> W *keep(W *w)
-    {
-        m_list.append(w);
-        return w;
-    }
-
-private:
-    QList<QPointer<QWidget>> m_list;
-};
 
 void addSettings(const QString &dir, int id, qint32 ranni, qint32 odpoledni, qint32 nocni)
 {
-    DataContext c(dir);
-    FileManager &fm = c.file(TableId::SETINGS);
-    QVERIFY(fm.primeRecord());
-    fm.record().setInteger(SET::ID, id);
-    fm.record().setInteger(SET::RANNI_DO, ranni);
-    fm.record().setInteger(SET::ODPOLEDNI_DO, odpoledni);
-    fm.record().setInteger(SET::NOCNI_DO, nocni);
-    QVERIFY(fm.insert().ok());
+    addPrimed(dir, TableId::SETINGS, [&](Record &r) {
+        r.setInteger(SET::ID, id);
+        r.setInteger(SET::RANNI_DO, ranni);
+        r.setInteger(SET::ODPOLEDNI_DO, odpoledni);
+        r.setInteger(SET::NOCNI_DO, nocni);
+    });
 }
 
 // Every settings record as (id, ranni, odpoledni, nocni), in id order.
 QList<QList<qint64>> storedSettings(const QString &dir)
 {
-    DataContext c(dir);
-    std::vector<Record> rows;
-    PageRequest all = PageRequest::forKey(tableDef(TableId::SETINGS), SET::PRIMARY);
-    all.limit = 0;
-    c.file(TableId::SETINGS).readPage(all, &rows);
-    QList<QList<qint64>> out;
-    for (const Record &r : rows)
-        out.append({r.integer(SET::ID), r.integer(SET::RANNI_DO), r.integer(SET::ODPOLEDNI_DO),
-                    r.integer(SET::NOCNI_DO)});
-    return out;
+    return storedIntegers(dir, TableId::SETINGS, SET::PRIMARY, {SET::ID, SET::RANNI_DO, SET::ODPOLEDNI_DO, SET::NOCNI_DO});
 }
 
-void retype(QLineEdit *edit, const QString &text)
+// The settings list opened in the test's context, with the form its "&Vlož" button started.
+UpdateSETINGS *insertForm(WindowFixture &t)
 {
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-}
-
-UpdateSETINGS *runForm(Windows &windows, Nastaveni *list, QPushButton *button)
-{
-    QTest::mouseClick(button, Qt::LeftButton);
-    return windows.keep(qobject_cast<UpdateSETINGS *>(list->runningChild()));
+    auto *list = t.open<Nastaveni>();
+    return t.runFrom<UpdateSETINGS>(list, list->insertButton());
 }
 
 qint64 at(int h, int m)
@@ -100,13 +68,10 @@ private slots:
 
 void TstNastaveni::opensFromTheMenu()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    addSettings(dir.path(), 2, at(6, 0), at(14, 0), at(22, 0));
-    addSettings(dir.path(), 1, at(12, 0), at(20, 0), at(4, 0));
-    Shell::setDataDirectory(dir.path());
-    QPointer<ProcedureWindow> w = Shell::startProcedure(startNastaveni);
-    auto *list = qobject_cast<Nastaveni *>(w.data());
+    WindowFixture t;
+    addSettings(t.path(), 2, at(6, 0), at(14, 0), at(22, 0));
+    addSettings(t.path(), 1, at(12, 0), at(20, 0), at(4, 0));
+    QPointer<Nastaveni> list = startFromMenu<Nastaveni>(t.path(), startNastaveni);
     QVERIFY(list && list->isVisible());
     QCOMPARE(list->windowTitle(), QStringLiteral("Browse the SETINGS file"));
     QCOMPARE(list->sheet()->tabText(0), QStringLiteral("&1) PRIMARY"));
@@ -116,8 +81,7 @@ void TstNastaveni::opensFromTheMenu()
     QCOMPARE(model->data(model->index(0, 1)).toString(), QStringLiteral("12:00"));
     QCOMPARE(model->data(model->index(0, 3)).toString(), QStringLiteral("4:00"));
     list->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(w.isNull());
+    QVERIFY(deletedLater(list));
 }
 
 void TstNastaveni::boundariesAreStoredAsTyped_data()
@@ -139,13 +103,8 @@ void TstNastaveni::boundariesAreStoredAsTyped()
     QFETCH(QString, odpoledni);
     QFETCH(QString, nocni);
     QFETCH(QList<qint64>, stored);
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    DataContext ctx(dir.path());
-    Windows windows;
-    auto *list = windows.keep(new Nastaveni(ctx));
-    list->openWindow();
-    UpdateSETINGS *form = runForm(windows, list, list->insertButton());
+    WindowFixture t;
+    UpdateSETINGS *form = insertForm(t);
     QVERIFY(form);
     QCOMPARE(form->windowTitle(), QStringLiteral("Přidání úlohy"));
     retype(form->idEntry(), QStringLiteral("1"));
@@ -154,53 +113,44 @@ void TstNastaveni::boundariesAreStoredAsTyped()
     retype(form->nocniEntry(), nocni);
     QTest::mouseClick(form->okButton(), Qt::LeftButton);
     QVERIFY(form->isFinished());
-    QVERIFY(reporter.entries().isEmpty());
-    QCOMPARE(storedSettings(dir.path()), QList<QList<qint64>>{stored});
+    QVERIFY(t.reporter().entries().isEmpty());
+    QCOMPARE(storedSettings(t.path()), QList<QList<qint64>>{stored});
 }
 
 void TstNastaveni::typedIdUsedAlreadyIsRefused()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    addSettings(dir.path(), 1, at(12, 0), at(20, 0), at(4, 0));
-    DataContext ctx(dir.path());
-    Windows windows;
-    auto *list = windows.keep(new Nastaveni(ctx));
-    list->openWindow();
-    UpdateSETINGS *form = runForm(windows, list, list->insertButton());
+    WindowFixture t;
+    addSettings(t.path(), 1, at(12, 0), at(20, 0), at(4, 0));
+    UpdateSETINGS *form = insertForm(t);
     QVERIFY(form);
     retype(form->idEntry(), QStringLiteral("1"));
     retype(form->ranniEntry(), QStringLiteral("8:00"));
     QTest::mouseClick(form->okButton(), Qt::LeftButton);
-    QCOMPARE(reporter.ids(), QList<MessageId>{MessageId::DuplicateKey});
+    QCOMPARE(t.reporter().ids(), QList<MessageId>{MessageId::DuplicateKey});
     QVERIFY(!form->isFinished());
-    QCOMPARE(storedSettings(dir.path()), (QList<QList<qint64>>{{1, at(12, 0), at(20, 0), at(4, 0)}}));
+    QCOMPARE(storedSettings(t.path()), (QList<QList<qint64>>{{1, at(12, 0), at(20, 0), at(4, 0)}}));
 
-    reporter.clear();
+    t.reporter().clear();
     retype(form->idEntry(), QStringLiteral("2"));
     QTest::mouseClick(form->okButton(), Qt::LeftButton);
     QVERIFY(form->isFinished());
-    QCOMPARE(storedSettings(dir.path()).size(), qsizetype(2));
+    QCOMPARE(storedSettings(t.path()).size(), qsizetype(2));
 }
 
 void TstNastaveni::changeTakesEffectAtTheNextStart()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    addSettings(dir.path(), 1, at(12, 0), at(20, 0), at(4, 0));
+    WindowFixture t;
+    addSettings(t.path(), 1, at(12, 0), at(20, 0), at(4, 0));
     GLO::resetForTests();
     GLO::setShiftBoundaries(qint32(at(4, 0)), qint32(at(12, 0)), qint32(at(20, 0)));
-    DataContext ctx(dir.path());
-    Windows windows;
-    auto *list = windows.keep(new Nastaveni(ctx));
-    list->openWindow();
-    UpdateSETINGS *form = runForm(windows, list, list->changeButton());
+    auto *list = t.open<Nastaveni>();
+    UpdateSETINGS *form = t.runFrom<UpdateSETINGS>(list, list->changeButton());
     QVERIFY(form);
     QCOMPARE(form->ranniEntry()->text(), QStringLiteral("12:00"));
     retype(form->ranniEntry(), QStringLiteral("11:30"));
     QTest::mouseClick(form->okButton(), Qt::LeftButton);
     QVERIFY(form->isFinished());
-    QCOMPARE(storedSettings(dir.path()), (QList<QList<qint64>>{{1, at(11, 30), at(20, 0), at(4, 0)}}));
+    QCOMPARE(storedSettings(t.path()), (QList<QList<qint64>>{{1, at(11, 30), at(20, 0), at(4, 0)}}));
     // The running program keeps the boundaries it loaded when it started.
     QCOMPARE(qint64(GLO::RANNI_DO.get()), at(12, 0));
     GLO::resetForTests();
@@ -208,13 +158,8 @@ void TstNastaveni::changeTakesEffectAtTheNextStart()
 
 void TstNastaveni::helpButtonShowsTheTopic()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    DataContext ctx(dir.path());
-    Windows windows;
-    auto *list = windows.keep(new Nastaveni(ctx));
-    list->openWindow();
-    UpdateSETINGS *form = runForm(windows, list, list->insertButton());
+    WindowFixture t;
+    UpdateSETINGS *form = insertForm(t);
     QVERIFY(form);
     QTest::mouseClick(form->helpButton(), Qt::LeftButton);
     const QList<HelpWindow *> help = form->findChildren<HelpWindow *>();

@@ -7,7 +7,9 @@
 #include "scratchdir.h"
 #include "scriptedreporter.h"
 #include "stddatetime.h"
+#include "tablefixtures.h"
 #include "updatelog_pokoje.h"
+#include "widgettest.h"
 
 #include <QCalendarWidget>
 #include <QPointer>
@@ -18,63 +20,23 @@
 
 #include <functional>
 
+using namespace TableFixtures;
+using namespace WidgetTest;
+
 namespace {
-
-qint64 addPerson(const QString &dir, const QString &name)
-{
-    DataContext c(dir);
-    FileManager &fm = c.file(TableId::ADR_DAT);
-    if (!fm.primeRecord())
-        return -1;
-    fm.record().setText(ADR::NAZEV, name);
-    return fm.insert().ok() ? fm.record().integer(ADR::KOD) : -1;
-}
-
-struct Entry {
-    qint64 data = 0;
-    qint32 datum = 0;
-    qint32 cas = 0;
-    QString karta;
-    QString poznamka;
-    qint64 drzitel = 0;
-    qint64 ctecka = 0;
-};
-
-qint64 addEntry(const QString &dir, const Entry &e)
-{
-    DataContext c(dir);
-    FileManager &fm = c.file(TableId::LOG_POKOJE);
-    Record &r = fm.record();
-    r.clear();
-    r.setInteger(LPO::DATA, e.data);
-    r.setInteger(LPO::DATUM, e.datum);
-    r.setInteger(LPO::CAS, e.cas);
-    r.setText(LPO::KARTA, e.karta);
-    r.setText(LPO::POZNAMKA, e.poznamka);
-    r.setInteger(LPO::DRZITEL, e.drzitel);
-    r.setInteger(LPO::CTECKA, e.ctecka);
-    return fm.insert().ok() ? r.integer(LPO::ID) : -1;
-}
-
-Record stored(const QString &dir, qint64 id, bool *found = nullptr)
-{
-    DataContext c(dir);
-    FileManager &fm = c.file(TableId::LOG_POKOJE);
-    const bool ok = fm.fetch(LPO::KeyId, {QVariant(id)});
-    if (found)
-        *found = ok;
-    return ok ? fm.record() : Record(TableId::LOG_POKOJE);
-}
 
 std::vector<Record> allEntries(const QString &dir)
 {
-    DataContext c(dir);
-    FileManager &fm = c.file(TableId::LOG_POKOJE);
-    PageRequest req = PageRequest::forKey(fm.def(), LPO::KeyId);
-    req.limit = 0;
-    std::vector<Record> rows;
-    fm.readPage(req, &rows);
-    return rows;
+    return allRows(dir, TableId::LOG_POKOJE, LPO::KeyId);
+}
+
+// An arrival of the person 1 on 14.6.2024 at 8:00; returns its entry number.
+qint64 addArrival(const QString &dir)
+{
+    return addLog(dir, {.data = 41,
+                        .datum = StdDateTime::fromYmd(2024, 6, 14),
+                        .cas = StdDateTime::fromHms(8, 0),
+                        .drzitel = 1});
 }
 
 // Opens the form as a list does: for a change, a view or a deletion the entry is in the
@@ -87,28 +49,6 @@ UpdateLOG_POKOJE *openForm(DataContext &ctx, quint8 request, qint32 person, qint
     auto *form = new UpdateLOG_POKOJE(ctx, person);
     form->openWindow();
     return form;
-}
-
-// Types `text` key by key, Czech letters included (QTest::keyClicks takes ASCII only).
-void type(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 128) {
-            QTest::keyClick(widget, c.toLatin1());
-            continue;
-        }
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QApplication::sendEvent(widget, &release);
-    }
-}
-
-void retype(QLineEdit *edit, const QString &text)
-{
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    type(edit, text);
 }
 
 void chooseAction(UpdateLOG_POKOJE *form, const QString &text)
@@ -127,6 +67,23 @@ void whenPickerShows(std::function<void(DatePicker *)> step)
         QVERIFY(picker);
         step(picker);
     });
+}
+
+// Clicks the form's "Kalendář" button, chooses `day` in the date picker and accepts or cancels
+// it; returns the day the picker opened on.
+QDate pickDate(UpdateLOG_POKOJE *form, const QDate &day, bool accept)
+{
+    QDate opened;
+    whenPickerShows([&opened, day, accept](DatePicker *p) {
+        opened = p->calendar()->selectedDate();
+        p->calendar()->setSelectedDate(day);
+        if (accept)
+            p->accept();
+        else
+            p->reject();
+    });
+    QTest::mouseClick(form->dateEntry()->calendarButton(), Qt::LeftButton);
+    return opened;
 }
 
 // Whether the form has ended (its window is deleted later, by the event loop).
@@ -232,7 +189,10 @@ void TstUpdateLOG_POKOJE::actionShownAndStored()
     QFETCH(int, storedCode);
     ScratchDir dir;
     ScriptedReporter reporter;
-    const qint64 id = addEntry(dir.path(), {code, StdDateTime::fromYmd(2024, 3, 4), StdDateTime::fromHms(7, 30), {}, {}, 1});
+    const qint64 id = addLog(dir.path(), {.data = code,
+                                           .datum = StdDateTime::fromYmd(2024, 3, 4),
+                                           .cas = StdDateTime::fromHms(7, 30),
+                                           .drzitel = 1});
     DataContext ctx(dir.path());
     Closer closer{openForm(ctx, DataContext::ChangeRecord, 1, id)};
     QVERIFY(closer.form);
@@ -242,7 +202,7 @@ void TstUpdateLOG_POKOJE::actionShownAndStored()
     QTest::mouseClick(closer.form->saveButton(), Qt::LeftButton);
     QVERIFY(closed(closer.form));
     QCOMPARE(ctx.globalResponse, quint8(DataContext::RequestCompleted));
-    QCOMPARE(stored(dir.path(), id).integer(LPO::DATA), qint64(storedCode));
+    QCOMPARE(storedLog(dir.path(), id).integer(LPO::DATA), qint64(storedCode));
 }
 
 void TstUpdateLOG_POKOJE::doorEventKeepsCodeAndPerson()
@@ -251,8 +211,12 @@ void TstUpdateLOG_POKOJE::doorEventKeepsCodeAndPerson()
     ScriptedReporter reporter;
     const qint64 owner = addPerson(dir.path(), QStringLiteral("Jana Nováková"));
     const qint64 other = addPerson(dir.path(), QStringLiteral("Petr Svoboda"));
-    const qint64 id = addEntry(dir.path(), {51, StdDateTime::fromYmd(2024, 5, 6), StdDateTime::fromHms(9, 15),
-                                            QStringLiteral("04A1B2C3D4"), {}, owner, 7});
+    const qint64 id = addLog(dir.path(), {.data = 51,
+                                           .datum = StdDateTime::fromYmd(2024, 5, 6),
+                                           .cas = StdDateTime::fromHms(9, 15),
+                                           .karta = QStringLiteral("04A1B2C3D4"),
+                                           .drzitel = owner,
+                                           .ctecka = 7});
     // The person highlighted last in a people window is somebody else.
     GLO::TiskDrzitel.set(other);
     DataContext ctx(dir.path());
@@ -271,7 +235,7 @@ void TstUpdateLOG_POKOJE::doorEventKeepsCodeAndPerson()
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     QVERIFY(closed(closer.form));
 
-    const Record r = stored(dir.path(), id);
+    const Record r = storedLog(dir.path(), id);
     QCOMPARE(r.integer(LPO::DATA), 51);
     QCOMPARE(r.integer(LPO::DRZITEL), owner);
     QCOMPARE(r.integer(LPO::DATUM), StdDateTime::fromYmd(2024, 5, 7));
@@ -375,9 +339,13 @@ void TstUpdateLOG_POKOJE::viewWritesNothing()
     ScratchDir dir;
     ScriptedReporter reporter;
     const qint64 person = addPerson(dir.path(), QStringLiteral("Jana Nováková"));
-    const qint64 id = addEntry(dir.path(), {43, StdDateTime::fromYmd(2024, 1, 9), StdDateTime::fromHms(15, 0),
-                                            QStringLiteral("04AA"), QStringLiteral("pozn"), person});
-    const Record before = stored(dir.path(), id);
+    const qint64 id = addLog(dir.path(), {.data = 43,
+                                           .datum = StdDateTime::fromYmd(2024, 1, 9),
+                                           .cas = StdDateTime::fromHms(15, 0),
+                                           .karta = QStringLiteral("04AA"),
+                                           .poznamka = QStringLiteral("pozn"),
+                                           .drzitel = person});
+    const Record before = storedLog(dir.path(), id);
     DataContext ctx(dir.path());
     Closer closer{openForm(ctx, DataContext::ViewRecord, 77, id)};
     UpdateLOG_POKOJE *form = closer.form;
@@ -393,7 +361,7 @@ void TstUpdateLOG_POKOJE::viewWritesNothing()
     QTest::keyClicks(form->timeEntry(), QStringLiteral("9"));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     QVERIFY(closed(closer.form));
-    QVERIFY(stored(dir.path(), id) == before);
+    QVERIFY(storedLog(dir.path(), id) == before);
     QCOMPARE(allEntries(dir.path()).size(), size_t(1));
     QVERIFY(reporter.entries().isEmpty());
 }
@@ -402,37 +370,23 @@ void TstUpdateLOG_POKOJE::datePickerCancelAndChoice()
 {
     ScratchDir dir;
     ScriptedReporter reporter;
-    const qint64 id = addEntry(dir.path(), {41, StdDateTime::fromYmd(2024, 6, 14), StdDateTime::fromHms(8, 0), {}, {}, 1});
+    const qint64 id = addArrival(dir.path());
     DataContext ctx(dir.path());
     Closer closer{openForm(ctx, DataContext::ChangeRecord, 1, id)};
     UpdateLOG_POKOJE *form = closer.form;
     QVERIFY(form);
-    QPushButton *calendar = form->dateEntry()->calendarButton();
 
-    QDate opened;
-    whenPickerShows([&opened](DatePicker *p) {
-        opened = p->calendar()->selectedDate();
-        p->calendar()->setSelectedDate(QDate(2024, 6, 1));
-        p->reject();
-    });
-    QTest::mouseClick(calendar, Qt::LeftButton);
-    QCOMPARE(opened, QDate(2024, 6, 14));
+    QCOMPARE(pickDate(form, QDate(2024, 6, 1), false), QDate(2024, 6, 14));
     QCOMPARE(form->dateEntry()->entry()->text(), QStringLiteral("14.6.2024"));
 
     // A date typed but not accepted yet counts; the day chosen shows at once.
     retype(form->dateEntry()->entry(), QStringLiteral("2.7.2024"));
-    whenPickerShows([&opened](DatePicker *p) {
-        opened = p->calendar()->selectedDate();
-        p->calendar()->setSelectedDate(QDate(2024, 7, 20));
-        p->accept();
-    });
-    QTest::mouseClick(calendar, Qt::LeftButton);
-    QCOMPARE(opened, QDate(2024, 7, 2));
+    QCOMPARE(pickDate(form, QDate(2024, 7, 20), true), QDate(2024, 7, 2));
     QCOMPARE(form->dateEntry()->entry()->text(), QStringLiteral("20.7.2024"));
 
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     QVERIFY(closed(closer.form));
-    QCOMPARE(stored(dir.path(), id).integer(LPO::DATUM), StdDateTime::fromYmd(2024, 7, 20));
+    QCOMPARE(storedLog(dir.path(), id).integer(LPO::DATUM), StdDateTime::fromYmd(2024, 7, 20));
 }
 
 void TstUpdateLOG_POKOJE::historyKeyRecallsTheLastSavedEntry()
@@ -476,7 +430,7 @@ void TstUpdateLOG_POKOJE::deleteAsksAndDeletes()
 {
     ScratchDir dir;
     ScriptedReporter reporter;
-    const qint64 id = addEntry(dir.path(), {41, StdDateTime::fromYmd(2024, 6, 14), StdDateTime::fromHms(8, 0), {}, {}, 1});
+    const qint64 id = addArrival(dir.path());
     DataContext ctx(dir.path());
     {
         // No: nothing is deleted.

@@ -4,9 +4,9 @@
 #include "datacontext.h"
 #include "fieldedit.h"
 #include "images.h"
-#include "scratchdir.h"
-#include "scriptedreporter.h"
+#include "tablefixtures.h"
 #include "updatecards.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,60 +18,25 @@
 #include <QTableView>
 #include <QtTest>
 
-namespace {
+using namespace TableFixtures;
+using namespace WidgetTest;
 
-struct Card {
-    QString rfid;
-    QString kod;
-    qint64 druh;
-    qint64 kategorie;
-    qint64 drzitel;
-};
+namespace {
 
 // Cards 1..5: equal RFID codes but for the case, a card without an RFID code, codes, kinds,
 // categories and holders that order differently in every tab.
-const QList<Card> sampleCards = {
-    {QStringLiteral("C3"), QStringLiteral("k2"), 5, 2, 9},
-    {QStringLiteral("a1"), QString(), 1, 2, 0},
-    {QString(), QStringLiteral("K1"), 5, 0, 3},
-    {QStringLiteral("b2"), QStringLiteral("k3"), 0, 1, 3},
-    {QStringLiteral("A1"), QStringLiteral("k2"), 1, 1, 9},
+const QList<CardRow> sampleCards = {
+    {.rfid = QStringLiteral("C3"), .drzitel = 9, .kod = QStringLiteral("k2"), .druh = 5, .kategorie = 2},
+    {.rfid = QStringLiteral("a1"), .drzitel = 0, .kod = QString(), .druh = 1, .kategorie = 2},
+    {.rfid = QString(), .drzitel = 3, .kod = QStringLiteral("K1"), .druh = 5, .kategorie = 0},
+    {.rfid = QStringLiteral("b2"), .drzitel = 3, .kod = QStringLiteral("k3"), .druh = 0, .kategorie = 1},
+    {.rfid = QStringLiteral("A1"), .drzitel = 9, .kod = QStringLiteral("k2"), .druh = 1, .kategorie = 1},
 };
-
-qint64 addCard(const QString &dir, const Card &card)
-{
-    DataContext c(dir);
-    FileManager &fm = c.file(TableId::CARDS);
-    fm.record().clear();
-    fm.record().setText(CAR::KOD_RFID, card.rfid);
-    fm.record().setText(CAR::KOD, card.kod);
-    fm.record().setInteger(CAR::DRUH, card.druh);
-    fm.record().setInteger(CAR::KATEGORIE, card.kategorie);
-    fm.record().setInteger(CAR::DRZITEL, card.drzitel);
-    return fm.insert().ok() ? fm.record().integer(CAR::ID) : -1;
-}
 
 void addSampleCards(const QString &dir)
 {
-    for (const Card &c : sampleCards)
+    for (const CardRow &c : sampleCards)
         QVERIFY(addCard(dir, c) > 0);
-}
-
-Record storedCard(const QString &dir, qint64 id, bool *found = nullptr)
-{
-    DataContext c(dir);
-    FileManager &fm = c.file(TableId::CARDS);
-    const bool ok = fm.fetch(CAR::Primary, {QVariant(id)});
-    if (found)
-        *found = ok;
-    return ok ? fm.record() : Record(TableId::CARDS);
-}
-
-qint64 signalFlag(const QString &dir)
-{
-    DataContext c(dir);
-    FileManager &fm = c.file(TableId::STATE);
-    return fm.fetch(STA::PRIMARY, {QVariant(qint64(1))}) ? fm.record().integer(STA::READY2UPDATE) : -1;
 }
 
 // The card numbers on the list's page, top to bottom.
@@ -84,39 +49,15 @@ QList<qint64> shownIds(const BrowseCARDS &w)
 }
 
 // Opens the card list as the frame does: a context of its own, owned by the window.
-BrowseCARDS *openList(const QString &dir)
+BrowseCARDS *openList(WindowFixture &t)
 {
-    auto *context = new DataContext(dir);
-    auto *w = static_cast<BrowseCARDS *>(startBrowseCARDS(context));
-    w->adoptContext(context);
-    w->openWindow();
-    return w;
+    return t.windows().keep(startFromMenu<BrowseCARDS>(t.path(), startBrowseCARDS));
 }
 
 UpdateCARDS *runningForm(const BrowseCARDS *w)
 {
     return qobject_cast<UpdateCARDS *>(w->runningChild());
 }
-
-void retype(QLineEdit *edit, const QString &text)
-{
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-}
-
-// Closes the window (and a form still running in it) at the end of a test.
-struct Closer {
-    QPointer<BrowseCARDS> window;
-    ~Closer()
-    {
-        if (window) {
-            if (UpdateCARDS *form = runningForm(window))
-                delete form;
-            delete window.data();
-        }
-    }
-};
 
 } // namespace
 
@@ -139,10 +80,8 @@ private slots:
 
 void TstBrowseCARDS::windowAsDesigned()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    Closer closer{openList(dir.path())};
-    BrowseCARDS *w = closer.window;
+    WindowFixture t;
+    QPointer<BrowseCARDS> w = openList(t);
     QVERIFY(w->isVisible());
     QCOMPARE(w->procedure(), QStringLiteral("BrowseCARDS"));
     QCOMPARE(w->windowTitle(), QStringLiteral("Browse the CARDS file"));
@@ -184,29 +123,23 @@ void TstBrowseCARDS::windowAsDesigned()
     QCOMPARE(items, (QStringList{QStringLiteral("&Vlož"), QStringLiteral("&Edituj"), QStringLiteral("&Smaž")}));
 
     QTest::mouseClick(w->closeButton(), Qt::LeftButton);
-    QTRY_VERIFY(closer.window.isNull());
+    QTRY_VERIFY(w.isNull());
 }
 
 void TstBrowseCARDS::columnsShowTheStoredValues()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    {
-        DataContext c(dir.path());
-        FileManager &fm = c.file(TableId::CARDS);
-        fm.record().clear();
-        fm.record().setText(CAR::KOD, QStringLiteral("KOD-1"));
-        fm.record().setText(CAR::KOD_RFID, QStringLiteral("0A1B2C3D"));
-        fm.record().setInteger(CAR::KATEGORIE, 3);
-        fm.record().setInteger(CAR::DRUH, 12345);
-        fm.record().setInteger(CAR::DRZITEL, 77);  // a holder code that belongs to nobody
-        fm.record().setInteger(CAR::STAV_KARTY, 1);
-        fm.record().setInteger(CAR::CASOVA_PLATNOST, 200);
-        fm.record().setInteger(CAR::DATUM_PLATNOSTI, 80000);
-        QVERIFY(fm.insert().ok());
-    }
-    Closer closer{openList(dir.path())};
-    BrowseCARDS *w = closer.window;
+    WindowFixture t;
+    Record card(TableId::CARDS);
+    card.setText(CAR::KOD, QStringLiteral("KOD-1"));
+    card.setText(CAR::KOD_RFID, QStringLiteral("0A1B2C3D"));
+    card.setInteger(CAR::KATEGORIE, 3);
+    card.setInteger(CAR::DRUH, 12345);
+    card.setInteger(CAR::DRZITEL, 77);  // a holder code that belongs to nobody
+    card.setInteger(CAR::STAV_KARTY, 1);
+    card.setInteger(CAR::CASOVA_PLATNOST, 200);
+    card.setInteger(CAR::DATUM_PLATNOSTI, 80000);
+    addRecord(t.path(), card);
+    BrowseCARDS *w = openList(t);
     BrowseModel *model = w->list()->model();
     QHeaderView *header = w->list()->view()->horizontalHeader();
     struct Column {
@@ -261,11 +194,9 @@ void TstBrowseCARDS::ordersByTab()
 {
     QFETCH(int, tab);
     QFETCH(QList<qint64>, ids);
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    addSampleCards(dir.path());
-    Closer closer{openList(dir.path())};
-    BrowseCARDS *w = closer.window;
+    WindowFixture t;
+    addSampleCards(t.path());
+    BrowseCARDS *w = openList(t);
     QCOMPARE(shownIds(*w), (QList<qint64>{2, 5, 4, 1}));
     QCOMPARE(w->list()->currentRowId(), 2);
     // Card 4 is selected; another tab keeps it selected in the new order.
@@ -297,11 +228,9 @@ void TstBrowseCARDS::stepLocator()
     QFETCH(int, tab);
     QFETCH(QString, typed);
     QFETCH(qint64, selected);
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    addSampleCards(dir.path());
-    Closer closer{openList(dir.path())};
-    BrowseCARDS *w = closer.window;
+    WindowFixture t;
+    addSampleCards(t.path());
+    BrowseCARDS *w = openList(t);
     w->orderTabs()->setCurrentIndex(tab);
     QTest::keyClicks(w->list()->view(), typed);
     QCOMPARE(w->list()->currentRowId(), selected);
@@ -309,26 +238,22 @@ void TstBrowseCARDS::stepLocator()
 
 void TstBrowseCARDS::emptyListStartsNoChangeOrDelete()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    Closer closer{openList(dir.path())};
-    BrowseCARDS *w = closer.window;
+    WindowFixture t;
+    BrowseCARDS *w = openList(t);
     QVERIFY(w->list()->isEmpty());
     QTest::mouseClick(w->changeButton(), Qt::LeftButton);
     QVERIFY(!w->hasRunningChild());
     QTest::mouseClick(w->deleteButton(), Qt::LeftButton);
     QVERIFY(!w->hasRunningChild());
-    QVERIFY(reporter.entries().isEmpty());
-    QCOMPARE(signalFlag(dir.path()), -1);
+    QVERIFY(t.reporter().entries().isEmpty());
+    QCOMPARE(signalFlag(t.path()), -1);
 }
 
 void TstBrowseCARDS::insertChangeDeleteAsAUser()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    addCard(dir.path(), {QStringLiteral("M5"), QString(), 0, 0, 0});
-    Closer closer{openList(dir.path())};
-    BrowseCARDS *w = closer.window;
+    WindowFixture t;
+    addCard(t.path(), {.rfid = QStringLiteral("M5")});
+    BrowseCARDS *w = openList(t);
 
     // Insert: the form with the insert request; saved with the defaults but for the code.
     QTest::mouseClick(w->insertButton(), Qt::LeftButton);
@@ -340,7 +265,7 @@ void TstBrowseCARDS::insertChangeDeleteAsAUser()
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     QTRY_VERIFY(form.isNull());
     QVERIFY(w->isEnabled());
-    QCOMPARE(signalFlag(dir.path()), 1);
+    QCOMPARE(signalFlag(t.path()), 1);
     QCOMPARE(shownIds(*w), (QList<qint64>{2, 1}));
     QCOMPARE(w->list()->currentRowId(), 2);
     // A new card with the form's defaults shows 0 in these columns.
@@ -348,13 +273,7 @@ void TstBrowseCARDS::insertChangeDeleteAsAUser()
         QCOMPARE(w->list()->model()->index(0, column).data().toString().trimmed(), QStringLiteral("0"));
 
     // Change by a double-click on the row: the card moves in the order and stays selected.
-    {
-        DataContext c(dir.path());
-        FileManager &fm = c.file(TableId::STATE);
-        QVERIFY(fm.fetch(STA::PRIMARY, {QVariant(qint64(1))}));
-        fm.record().setInteger(STA::READY2UPDATE, 0);  // the service took the signal
-        QVERIFY(fm.update().ok());
-    }
+    setSignalFlag(t.path(), 0);  // the service took the signal
     QTableView *view = w->list()->view();
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
     form = runningForm(w);
@@ -364,29 +283,23 @@ void TstBrowseCARDS::insertChangeDeleteAsAUser()
     retype(form->rfid(), QStringLiteral("Z9"));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     QTRY_VERIFY(form.isNull());
-    QCOMPARE(signalFlag(dir.path()), 1);
+    QCOMPARE(signalFlag(t.path()), 1);
     QCOMPARE(shownIds(*w), (QList<qint64>{1, 2}));
     QCOMPARE(w->list()->currentRowId(), 2);
-    QCOMPARE(storedCard(dir.path(), 2).text(CAR::KOD_RFID), QStringLiteral("Z9"));
+    QCOMPARE(storedCard(t.path(), 2).text(CAR::KOD_RFID), QStringLiteral("Z9"));
 
     // Delete, confirmed: no window, no signal.
-    {
-        DataContext c(dir.path());
-        FileManager &fm = c.file(TableId::STATE);
-        QVERIFY(fm.fetch(STA::PRIMARY, {QVariant(qint64(1))}));
-        fm.record().setInteger(STA::READY2UPDATE, 0);
-        QVERIFY(fm.update().ok());
-    }
-    reporter.answer(ErrorReporter::Answer::Yes);
+    setSignalFlag(t.path(), 0);
+    t.reporter().answer(ErrorReporter::Answer::Yes);
     QTest::mouseClick(w->deleteButton(), Qt::LeftButton);
-    QVERIFY(reporter.saw(MessageId::ConfirmDelete));
+    QVERIFY(t.reporter().saw(MessageId::ConfirmDelete));
     QVERIFY(!w->hasRunningChild());
     QVERIFY(w->isEnabled());
     bool found = true;
-    storedCard(dir.path(), 2, &found);
+    storedCard(t.path(), 2, &found);
     QVERIFY(!found);
     QCOMPARE(shownIds(*w), (QList<qint64>{1}));
-    QCOMPARE(signalFlag(dir.path()), 0);
+    QCOMPARE(signalFlag(t.path()), 0);
 
     // The keys of the list: Insert starts the insert form; cancelled without changes.
     w->list()->view()->setFocus();
@@ -401,30 +314,29 @@ void TstBrowseCARDS::insertChangeDeleteAsAUser()
 
 void TstBrowseCARDS::twoListsChangeTheSameCard()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    addCard(dir.path(), {QStringLiteral("SPOLECNA"), QString(), 0, 0, 0});
-    Closer first{openList(dir.path())};
-    Closer second{openList(dir.path())};
-    QTest::mouseClick(first.window->changeButton(), Qt::LeftButton);
+    WindowFixture t;
+    addCard(t.path(), {.rfid = QStringLiteral("SPOLECNA")});
+    BrowseCARDS *first = openList(t);
+    BrowseCARDS *second = openList(t);
+    QTest::mouseClick(first->changeButton(), Qt::LeftButton);
     // A form blocks only its own list: the other list stays usable.
-    QVERIFY(!first.window->isEnabled());
-    QVERIFY(second.window->isEnabled());
-    QTest::mouseClick(second.window->changeButton(), Qt::LeftButton);
-    QPointer<UpdateCARDS> a = runningForm(first.window);
-    QPointer<UpdateCARDS> b = runningForm(second.window);
+    QVERIFY(!first->isEnabled());
+    QVERIFY(second->isEnabled());
+    QTest::mouseClick(second->changeButton(), Qt::LeftButton);
+    QPointer<UpdateCARDS> a = runningForm(first);
+    QPointer<UpdateCARDS> b = runningForm(second);
     QVERIFY(a && b);
     retype(a->rfid(), QStringLiteral("PRVNI"));
     QTest::mouseClick(a->saveButton(), Qt::LeftButton);
     QTRY_VERIFY(a.isNull());
     retype(b->note(), QStringLiteral("druha"));
     QTest::mouseClick(b->saveButton(), Qt::LeftButton);
-    QVERIFY(reporter.saw(MessageId::ChangedByOtherForm));
-    const auto &last = reporter.entries().last();
+    QVERIFY(t.reporter().saw(MessageId::ChangedByOtherForm));
+    const auto &last = t.reporter().entries().last();
     QCOMPARE(last.title, QStringLiteral("Změna nebyla provedena"));
     // The second form stays open; the card is as the first list saved it.
     QVERIFY(b && b->isVisible());
-    const Record card = storedCard(dir.path(), 1);
+    const Record card = storedCard(t.path(), 1);
     QCOMPARE(card.text(CAR::KOD_RFID), QStringLiteral("PRVNI"));
     QCOMPARE(card.text(CAR::POZNAMKA), QString());
 }

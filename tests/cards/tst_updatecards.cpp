@@ -1,56 +1,23 @@
 #include "cardholdercombo.h"
 #include "datacontext.h"
+#include "faultycontexts.h"
 #include "faultystore.h"
 #include "fieldcheck.h"
 #include "fieldedit.h"
-#include "scratchdir.h"
-#include "scriptedreporter.h"
+#include "tablefixtures.h"
 #include "updatecards.h"
+#include "windowfixture.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
-#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
 
+using namespace TableFixtures;
+using namespace WidgetTest;
+
 namespace {
-
-// Deletes the windows a test made (those still alive) before the contexts they use go.
-class Windows
-{
-public:
-    ~Windows()
-    {
-        for (const QPointer<QWidget> &w : m_list)
-            delete w.data();
-    }
-    template<typename W> W *keep(W *w)
-    {
-        m_list.append(w);
-        return w;
-    }
-
-private:
-    QList<QPointer<QWidget>> m_list;
-};
-
-// Makes every new context use a FaultyStore, until the scope ends.
-class FaultyContexts
-{
-public:
-    FaultyContexts()
-    {
-        DataContext::setStoreFactory([this](const QString &dir) {
-            auto s = std::make_unique<FaultyStore>(dir);
-            last = s.get();
-            return std::unique_ptr<Store>(std::move(s));
-        });
-    }
-    ~FaultyContexts() { DataContext::setStoreFactory({}); }
-    FaultyStore *last = nullptr;
-};
 
 // The fields the form edits or shows; the other 36 of the card it never touches.
 const QList<int> formFields = {CAR::ID,         CAR::KOD_RFID,        CAR::DRZITEL, CAR::CISLO_POKOJE,
@@ -65,16 +32,6 @@ QList<int> hiddenFields()
         if (!formFields.contains(f))
             out << f;
     return out;
-}
-
-qint64 addPerson(const QString &dir, qint64 kod, const QString &name)
-{
-    DataContext c(dir);
-    FileManager &fm = c.file(TableId::ADR_DAT);
-    fm.record().clear();
-    fm.record().setInteger(ADR::KOD, kod);
-    fm.record().setText(ADR::NAZEV, name);
-    return fm.insert().ok() ? fm.record().rowId() : -1;
 }
 
 void removePerson(const QString &dir, qint64 kod)
@@ -103,97 +60,19 @@ Record fullCard()
     return r;
 }
 
-qint64 addCard(const QString &dir, const Record &card)
-{
-    DataContext c(dir);
-    FileManager &fm = c.file(TableId::CARDS);
-    fm.record() = card;
-    return fm.insert().ok() ? fm.record().integer(CAR::ID) : -1;
-}
-
-qint64 addCard(const QString &dir, const QString &rfid, qint64 holder)
-{
-    Record r(TableId::CARDS);
-    r.setText(CAR::KOD_RFID, rfid);
-    r.setInteger(CAR::DRZITEL, holder);
-    return addCard(dir, r);
-}
-
-Record storedCard(const QString &dir, qint64 id, bool *found = nullptr)
-{
-    DataContext c(dir);
-    FileManager &fm = c.file(TableId::CARDS);
-    const bool ok = fm.fetch(CAR::Primary, {QVariant(id)});
-    if (found)
-        *found = ok;
-    return ok ? fm.record() : Record(TableId::CARDS);
-}
-
-qint64 rowsOf(const QString &dir, TableId table)
-{
-    DataContext c(dir);
-    qint64 n = -1;
-    c.file(table).count({}, &n);
-    return n;
-}
-
-// {READY2UPDATE, UPDATETIMESTAMP, UPDATEDATESTAMP} of STATE record 1, or {-1} when there is none.
-QList<qint64> signalState(const QString &dir)
-{
-    DataContext c(dir);
-    FileManager &fm = c.file(TableId::STATE);
-    if (!fm.fetch(STA::PRIMARY, {QVariant(qint64(1))}))
-        return {-1};
-    return {fm.record().integer(STA::READY2UPDATE), fm.record().integer(STA::UPDATETIMESTAMP),
-            fm.record().integer(STA::UPDATEDATESTAMP)};
-}
-
+// STATE record 1 with the flag `ready` and stamps of its own.
 void putSignal(const QString &dir, qint64 ready)
 {
-    DataContext c(dir);
-    FileManager &fm = c.file(TableId::STATE);
-    fm.record().clear();
-    fm.record().setInteger(STA::ID, 1);
-    fm.record().setInteger(STA::READY2UPDATE, ready);
-    fm.record().setInteger(STA::UPDATETIMESTAMP, 4321);
-    fm.record().setInteger(STA::UPDATEDATESTAMP, 80123);
-    QVERIFY(fm.insert().ok());
+    putState(dir, 1, ready, 4321, 80123);
 }
 
 // Opens the card form with `request`; for a card, the card is first read into the buffer, as
 // the list does.
-UpdateCARDS *openForm(Windows &windows, DataContext &ctx, quint8 request, qint64 cardId = 0)
+UpdateCARDS *openForm(WindowFixture &t, quint8 request, qint64 cardId = 0)
 {
-    if (cardId) {
-        if (!ctx.file(TableId::CARDS).fetch(CAR::Primary, {QVariant(cardId)}))
-            return nullptr;
-    }
-    ctx.globalRequest = request;
-    auto *form = windows.keep(new UpdateCARDS(ctx));
-    form->openWindow();
-    return form;
-}
-
-// Types `text` key by key, Czech letters included (QTest::keyClicks takes ASCII only).
-void type(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 128) {
-            QTest::keyClick(widget, c.toLatin1());
-            continue;
-        }
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QApplication::sendEvent(widget, &release);
-    }
-}
-
-void retype(QLineEdit *edit, const QString &text)
-{
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    type(edit, text);
+    if (cardId && !t.ctx().file(TableId::CARDS).fetch(CAR::Primary, {QVariant(cardId)}))
+        return nullptr;
+    return t.openForm<UpdateCARDS>(request);
 }
 
 } // namespace
@@ -221,12 +100,9 @@ private slots:
 
 void TstUpdateCARDS::windowTextsAndTabOrder()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    DataContext ctx(dir.path());
-    Windows windows;
-    ctx.globalRequest = DataContext::InsertRecord;
-    QPointer<UpdateCARDS> form = windows.keep(new UpdateCARDS(ctx));
+    WindowFixture t;
+    t.ctx().globalRequest = DataContext::InsertRecord;
+    QPointer<UpdateCARDS> form = t.windows().keep(new UpdateCARDS(t.ctx()));
     QCOMPARE(form->windowTitle(), QStringLiteral("Form CARDS"));
     form->openWindow();
     QCOMPARE(form->windowTitle(), QStringLiteral("Přidání úlohy"));
@@ -240,42 +116,31 @@ void TstUpdateCARDS::windowTextsAndTabOrder()
     QCOMPARE(form->saveButton()->toolTip(), QStringLiteral("Accept data and close the window"));
     QCOMPARE(form->cancelButton()->text(), QStringLiteral("Storno"));
     QCOMPARE(form->cancelButton()->toolTip(), QStringLiteral("Cancel operation"));
-    QStringList labels;
-    for (const QLabel *l : form->findChildren<QLabel *>())
-        labels << l->text();
+    const QStringList labels = labelTexts(form);
     for (const char *text : {"Držitel:", "Kod RFID:", "Cislo pokoje:", "Poznamka:", "Casova platnost:",
                              "Datum platnosti:", "Cas platnosti:", "Kategorie:", "Druh:"})
         QVERIFY2(labels.contains(QString::fromUtf8(text)), text);
     // The card number is shown, never edited; the first field is the RFID code.
     QVERIFY(form->cardNumber()->isDisplayOnly());
     QCOMPARE(form->cardNumber()->focusPolicy(), Qt::NoFocus);
-    QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget() : form->focusWidget(),
-             static_cast<QWidget *>(form->rfid()));
+    QCOMPARE(focused(form), static_cast<QWidget *>(form->rfid()));
 
     const QList<QWidget *> expected = {form->rfid(),         form->holder(),       form->roomNumber(),
                                        form->note(),         form->active(),       form->allEntrances(),
                                        form->category(),     form->timeValidity(), form->kind(),
                                        form->validityDate(), form->validityTime(), form->saveButton(),
                                        form->cancelButton()};
-    QList<QWidget *> chain;
-    QWidget *w = form->rfid();
-    for (int steps = 0; steps < 500 && chain.size() < expected.size(); ++steps, w = w->nextInFocusChain())
-        if (expected.contains(w) && !chain.contains(w))
-            chain << w;
-    QCOMPARE(chain, expected);
+    QCOMPARE(focusOrder(form->rfid(), expected), expected);
 }
 
 void TstUpdateCARDS::changeKeepsEveryHiddenField()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
+    WindowFixture t;
     QCOMPARE(hiddenFields().size(), 36);
     const Record original = fullCard();
-    const qint64 id = addCard(dir.path(), original);
+    const qint64 id = addRecord(t.path(), original).integer(CAR::ID);
     QVERIFY(id > 0);
-    DataContext ctx(dir.path());
-    Windows windows;
-    QPointer<UpdateCARDS> form = openForm(windows, ctx, DataContext::ChangeRecord, id);
+    QPointer<UpdateCARDS> form = openForm(t, DataContext::ChangeRecord, id);
     QVERIFY(form && form->isVisible());
     QCOMPARE(form->windowTitle(), QStringLiteral("Změna úlohy"));
     QCOMPARE(form->cardNumber()->text(), QString::number(id));
@@ -286,9 +151,9 @@ void TstUpdateCARDS::changeKeepsEveryHiddenField()
     QTest::mouseClick(form->allEntrances(), Qt::LeftButton);  // -> all entrances
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     QVERIFY(form.isNull() || !form->isVisible());
-    QCOMPARE(ctx.globalResponse, quint8(DataContext::RequestCompleted));
+    QCOMPARE(t.ctx().globalResponse, quint8(DataContext::RequestCompleted));
 
-    const Record now = storedCard(dir.path(), id);
+    const Record now = storedCard(t.path(), id);
     for (int f : hiddenFields())
         QVERIFY2(now.value(f) == original.value(f), qPrintable(tableDef(TableId::CARDS).qualifiedName(f)));
     QCOMPARE(now.text(CAR::KOD_RFID), QStringLiteral("NOVY01"));
@@ -303,23 +168,20 @@ void TstUpdateCARDS::changeKeepsEveryHiddenField()
 
 void TstUpdateCARDS::insertStartsFromZeroAndBlank()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    addCard(dir.path(), QStringLiteral("PRVNI"), 0);
-    DataContext ctx(dir.path());
-    Windows windows;
-    QPointer<UpdateCARDS> form = openForm(windows, ctx, DataContext::InsertRecord);
+    WindowFixture t;
+    addCard(t.path(), {.rfid = QStringLiteral("PRVNI"), .drzitel = 0});
+    QPointer<UpdateCARDS> form = openForm(t, DataContext::InsertRecord);
     QVERIFY(form && form->isVisible());
     QVERIFY(!form->active()->isChecked());
     QVERIFY(!form->allEntrances()->isChecked());
     QCOMPARE(form->holder()->currentIndex(), -1);
     type(form->rfid(), QStringLiteral("ab12"));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-    QCOMPARE(ctx.globalResponse, quint8(DataContext::RequestCompleted));
-    QCOMPARE(rowsOf(dir.path(), TableId::CARDS), 2);
+    QCOMPARE(t.ctx().globalResponse, quint8(DataContext::RequestCompleted));
+    QCOMPARE(rowsOf(t.path(), TableId::CARDS), 2);
     QVERIFY(form->savedRowId() > 0);
     bool found = false;
-    const Record card = storedCard(dir.path(), 2, &found);
+    const Record card = storedCard(t.path(), 2, &found);
     QVERIFY(found);
     QCOMPARE(card.text(CAR::KOD_RFID), QStringLiteral("ab12"));
     // Everything else is zero or blank: inactive, not all entrances, no holder, no entitlement.
@@ -333,16 +195,13 @@ void TstUpdateCARDS::insertStartsFromZeroAndBlank()
 
 void TstUpdateCARDS::holderListInNameOrder()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    addPerson(dir.path(), 1, QStringLiteral("Novák Jan"));
-    addPerson(dir.path(), 2, QStringLiteral("adamová Eva"));
-    addPerson(dir.path(), 3, QStringLiteral("Černý Petr"));
-    addPerson(dir.path(), 4, QStringLiteral("Adamová Eva"));
-    const qint64 id = addCard(dir.path(), QStringLiteral("K1"), 3);
-    DataContext ctx(dir.path());
-    Windows windows;
-    QPointer<UpdateCARDS> form = openForm(windows, ctx, DataContext::ChangeRecord, id);
+    WindowFixture t;
+    addPerson(t.path(), 1, QStringLiteral("Novák Jan"));
+    addPerson(t.path(), 2, QStringLiteral("adamová Eva"));
+    addPerson(t.path(), 3, QStringLiteral("Černý Petr"));
+    addPerson(t.path(), 4, QStringLiteral("Adamová Eva"));
+    const qint64 id = addCard(t.path(), {.rfid = QStringLiteral("K1"), .drzitel = 3});
+    QPointer<UpdateCARDS> form = openForm(t, DataContext::ChangeRecord, id);
     CardHolderCombo *holder = form->holder();
     QAbstractItemModel *model = holder->model();
     QCOMPARE(model->columnCount(), 2);
@@ -361,7 +220,7 @@ void TstUpdateCARDS::holderListInNameOrder()
     // The holder's row is selected.
     QCOMPARE(holder->currentText(), QStringLiteral("Černý Petr"));
     // The person buffer is left alone (a people window may have its person there).
-    QCOMPARE(ctx.file(TableId::ADR_DAT).record().rowId(), 0);
+    QCOMPARE(t.ctx().file(TableId::ADR_DAT).record().rowId(), 0);
 }
 
 void TstUpdateCARDS::holderReachingTheCard_data()
@@ -386,27 +245,24 @@ void TstUpdateCARDS::holderReachingTheCard()
     QFETCH(QString, action);
     QFETCH(QString, shownBefore);
     QFETCH(qint64, stored);
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    addPerson(dir.path(), 1, QStringLiteral("Novák Jan"));
-    addPerson(dir.path(), 2, QStringLiteral("Adamová Eva"));
-    addPerson(dir.path(), 3, QStringLiteral("Černý Petr"));
-    const qint64 id = addCard(dir.path(), QStringLiteral("K1"), holderBefore);
-    DataContext ctx(dir.path());
-    Windows windows;
-    QPointer<UpdateCARDS> form = openForm(windows, ctx, DataContext::ChangeRecord, id);
+    WindowFixture t;
+    addPerson(t.path(), 1, QStringLiteral("Novák Jan"));
+    addPerson(t.path(), 2, QStringLiteral("Adamová Eva"));
+    addPerson(t.path(), 3, QStringLiteral("Černý Petr"));
+    const qint64 id = addCard(t.path(), {.rfid = QStringLiteral("K1"), .drzitel = holderBefore});
+    QPointer<UpdateCARDS> form = openForm(t, DataContext::ChangeRecord, id);
     CardHolderCombo *holder = form->holder();
     QCOMPARE(holder->currentText(), shownBefore);
     QCOMPARE(holder->currentIndex() < 0, shownBefore.isEmpty());
     if (action == QStringLiteral("up after delete"))
-        removePerson(dir.path(), 2);  // Adamová, still in the list
+        removePerson(t.path(), 2);  // Adamová, still in the list
     if (action.startsWith(QStringLiteral("up")))
         QTest::keyClick(holder, Qt::Key_Up);
     else if (action == QStringLiteral("empty"))
         QTest::keyClick(holder, Qt::Key_Delete);
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-    QCOMPARE(ctx.globalResponse, quint8(DataContext::RequestCompleted));
-    QCOMPARE(storedCard(dir.path(), id).integer(CAR::DRZITEL), stored);
+    QCOMPARE(t.ctx().globalResponse, quint8(DataContext::RequestCompleted));
+    QCOMPARE(storedCard(t.path(), id).integer(CAR::DRZITEL), stored);
 }
 
 void TstUpdateCARDS::everySaveRaisesTheSignal_data()
@@ -429,15 +285,12 @@ void TstUpdateCARDS::everySaveRaisesTheSignal()
     QFETCH(bool, edit);
     QFETCH(QString, rfidAfter);
     QFETCH(int, response);
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    const qint64 id = addCard(dir.path(), QStringLiteral("STARA"), 0);
+    WindowFixture t;
+    const qint64 id = addCard(t.path(), {.rfid = QStringLiteral("STARA"), .drzitel = 0});
     // A new installation: STATE is empty.
-    QCOMPARE(rowsOf(dir.path(), TableId::STATE), 0);
-    DataContext ctx(dir.path());
-    Windows windows;
+    QCOMPARE(rowsOf(t.path(), TableId::STATE), 0);
     QPointer<UpdateCARDS> form =
-        openForm(windows, ctx, quint8(request), request == DataContext::InsertRecord ? 0 : id);
+        openForm(t, quint8(request), request == DataContext::InsertRecord ? 0 : id);
     QVERIFY(form && form->isVisible());
     if (request == DataContext::ViewRecord) {
         QVERIFY(form->rfid()->isReadOnly());
@@ -451,35 +304,33 @@ void TstUpdateCARDS::everySaveRaisesTheSignal()
     }
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     QVERIFY(form.isNull() || !form->isVisible());
-    QCOMPARE(int(ctx.globalResponse), response);
+    QCOMPARE(int(t.ctx().globalResponse), response);
     // The very first save creates STATE record 1 with the flag and blank stamps.
-    QCOMPARE(signalState(dir.path()), (QList<qint64>{1, 0, 0}));
-    QCOMPARE(rowsOf(dir.path(), TableId::STATE), 1);
+    QCOMPARE(stateOf(t.path()), (QList<qint64>{1, 0, 0}));
+    QCOMPARE(rowsOf(t.path(), TableId::STATE), 1);
     const qint64 cards = request == DataContext::InsertRecord ? 2 : 1;
-    QCOMPARE(rowsOf(dir.path(), TableId::CARDS), cards);
-    QCOMPARE(storedCard(dir.path(), request == DataContext::InsertRecord ? 2 : id).text(CAR::KOD_RFID), rfidAfter);
-    QVERIFY(reporter.entries().isEmpty());
+    QCOMPARE(rowsOf(t.path(), TableId::CARDS), cards);
+    QCOMPARE(storedCard(t.path(), request == DataContext::InsertRecord ? 2 : id).text(CAR::KOD_RFID), rfidAfter);
+    QVERIFY(t.reporter().entries().isEmpty());
 }
 
 void TstUpdateCARDS::refusedInsertStillLeavesTheSignal()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    putSignal(dir.path(), 0);
+    WindowFixture t;
+    putSignal(t.path(), 0);
     FaultyContexts faulty;
-    DataContext ctx(dir.path());
-    faulty.last->failAt = 0;  // the card's insert
-    Windows windows;
-    QPointer<UpdateCARDS> form = openForm(windows, ctx, DataContext::InsertRecord);
+    t.ctx();                    // made now, over a faulty store
+    faulty.last()->failAt = 0;  // the card's insert
+    QPointer<UpdateCARDS> form = openForm(t, DataContext::InsertRecord);
     type(form->rfid(), QStringLiteral("ODMITNUTA"));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);  // "Chyba při ukládání": No
-    QVERIFY(reporter.saw(MessageId::RetrySave));
+    QVERIFY(t.reporter().saw(MessageId::RetrySave));
     // The insert form stays open with what was typed; the signal is set all the same and the
     // stamps are as they were.
     QVERIFY(form && form->isVisible());
     QCOMPARE(form->rfid()->text(), QStringLiteral("ODMITNUTA"));
-    QCOMPARE(rowsOf(dir.path(), TableId::CARDS), 0);
-    QCOMPARE(signalState(dir.path()), (QList<qint64>{1, 4321, 80123}));
+    QCOMPARE(rowsOf(t.path(), TableId::CARDS), 0);
+    QCOMPARE(stateOf(t.path()), (QList<qint64>{1, 4321, 80123}));
 }
 
 void TstUpdateCARDS::deleteLeavesTheSignalAsItWas_data()
@@ -492,52 +343,43 @@ void TstUpdateCARDS::deleteLeavesTheSignalAsItWas_data()
 void TstUpdateCARDS::deleteLeavesTheSignalAsItWas()
 {
     QFETCH(bool, stateRecord);
-    ScratchDir dir;
-    ScriptedReporter reporter;
+    WindowFixture t;
     if (stateRecord)
-        putSignal(dir.path(), 0);
-    const QList<qint64> before = signalState(dir.path());
-    const qint64 id = addCard(dir.path(), QStringLiteral("PRYC"), 0);
-    DataContext ctx(dir.path());
-    Windows windows;
-    reporter.answer(ErrorReporter::Answer::Yes);  // "Potvrzení vymazání"
-    QPointer<UpdateCARDS> form = openForm(windows, ctx, DataContext::DeleteRecord, id);
+        putSignal(t.path(), 0);
+    const QList<qint64> before = stateOf(t.path());
+    const qint64 id = addCard(t.path(), {.rfid = QStringLiteral("PRYC"), .drzitel = 0});
+    t.reporter().answer(ErrorReporter::Answer::Yes);  // "Potvrzení vymazání"
+    QPointer<UpdateCARDS> form = openForm(t, DataContext::DeleteRecord, id);
     QVERIFY(form.isNull() || !form->isVisible());
-    QCOMPARE(reporter.ids(), (QList<MessageId>{MessageId::ConfirmDelete}));
-    QCOMPARE(ctx.globalResponse, quint8(DataContext::RequestCompleted));
-    QCOMPARE(rowsOf(dir.path(), TableId::CARDS), 0);
-    QCOMPARE(signalState(dir.path()), before);
+    QCOMPARE(t.reporter().ids(), (QList<MessageId>{MessageId::ConfirmDelete}));
+    QCOMPARE(t.ctx().globalResponse, quint8(DataContext::RequestCompleted));
+    QCOMPARE(rowsOf(t.path(), TableId::CARDS), 0);
+    QCOMPARE(stateOf(t.path()), before);
 }
 
 void TstUpdateCARDS::cancelLeavesCardsAndState()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    const qint64 id = addCard(dir.path(), fullCard());
-    DataContext ctx(dir.path());
-    Windows windows;
-    QPointer<UpdateCARDS> form = openForm(windows, ctx, DataContext::ChangeRecord, id);
+    WindowFixture t;
+    const qint64 id = addRecord(t.path(), fullCard()).integer(CAR::ID);
+    QPointer<UpdateCARDS> form = openForm(t, DataContext::ChangeRecord, id);
     retype(form->rfid(), QStringLiteral("ZRUSENO"));
-    reporter.answer(ErrorReporter::Answer::Yes);  // "Změny nebudou uloženy!"
+    t.reporter().answer(ErrorReporter::Answer::Yes);  // "Změny nebudou uloženy!"
     QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
-    QCOMPARE(reporter.ids(), (QList<MessageId>{MessageId::CancelChanges}));
+    QCOMPARE(t.reporter().ids(), (QList<MessageId>{MessageId::CancelChanges}));
     QVERIFY(form.isNull() || !form->isVisible());
-    QCOMPARE(ctx.globalResponse, quint8(DataContext::RequestCancelled));
+    QCOMPARE(t.ctx().globalResponse, quint8(DataContext::RequestCancelled));
     Record expected = fullCard();
     expected.setInteger(CAR::ID, id);
-    QVERIFY(storedCard(dir.path(), id).sameValues(expected));
-    QCOMPARE(rowsOf(dir.path(), TableId::STATE), 0);
+    QVERIFY(storedCard(t.path(), id).sameValues(expected));
+    QCOMPARE(rowsOf(t.path(), TableId::STATE), 0);
 }
 
 void TstUpdateCARDS::historyKeyOnTheTenFields()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    addPerson(dir.path(), 1, QStringLiteral("Novák Jan"));
-    addPerson(dir.path(), 2, QStringLiteral("Adamová Eva"));
-    DataContext ctx(dir.path());
-    Windows windows;
-    QPointer<UpdateCARDS> first = openForm(windows, ctx, DataContext::InsertRecord);
+    WindowFixture t;
+    addPerson(t.path(), 1, QStringLiteral("Novák Jan"));
+    addPerson(t.path(), 2, QStringLiteral("Adamová Eva"));
+    QPointer<UpdateCARDS> first = openForm(t, DataContext::InsertRecord);
     type(first->rfid(), QStringLiteral("HIST"));
     QTest::keyClick(first->holder(), Qt::Key_Down);  // Adamová Eva, 2
     retype(first->roomNumber(), QStringLiteral("104"));
@@ -550,8 +392,8 @@ void TstUpdateCARDS::historyKeyOnTheTenFields()
     retype(first->validityDate(), QStringLiteral("80000"));
     type(first->validityTime(), QStringLiteral("7:30:15"));
     QTest::mouseClick(first->saveButton(), Qt::LeftButton);
-    QCOMPARE(ctx.globalResponse, quint8(DataContext::RequestCompleted));
-    const Record saved = storedCard(dir.path(), 1);
+    QCOMPARE(t.ctx().globalResponse, quint8(DataContext::RequestCompleted));
+    const Record saved = storedCard(t.path(), 1);
     QCOMPARE(saved.integer(CAR::DRZITEL), 2);
     QCOMPARE(saved.integer(CAR::CISLO_POKOJE), 104);
     QCOMPARE(saved.integer(CAR::KATEGORIE), 5);
@@ -562,7 +404,7 @@ void TstUpdateCARDS::historyKeyOnTheTenFields()
     QCOMPARE(saved.integer(CAR::VSECHNY_POKOJE), 1);
     QCOMPARE(saved.integer(CAR::CAS_PLATNOSTI), 7 * 360000 + 30 * 6000 + 15 * 100 + 1);
 
-    QPointer<UpdateCARDS> next = openForm(windows, ctx, DataContext::InsertRecord);
+    QPointer<UpdateCARDS> next = openForm(t, DataContext::InsertRecord);
     const QList<QPair<QWidget *, int>> fields = {
         {next->rfid(), CAR::KOD_RFID},         {next->roomNumber(), CAR::CISLO_POKOJE},
         {next->note(), CAR::POZNAMKA},         {next->active(), CAR::STAV_KARTY},
@@ -575,7 +417,7 @@ void TstUpdateCARDS::historyKeyOnTheTenFields()
     QTest::keyClick(next->holder(), Qt::Key_H, Qt::ControlModifier);
     QCOMPARE(next->holder()->currentIndex(), -1);
     QTest::mouseClick(next->saveButton(), Qt::LeftButton);
-    const Record copy = storedCard(dir.path(), 2);
+    const Record copy = storedCard(t.path(), 2);
     for (const auto &[widget, field] : fields)
         QVERIFY2(copy.value(field) == saved.value(field), qPrintable(tableDef(TableId::CARDS).qualifiedName(field)));
     QCOMPARE(copy.integer(CAR::DRZITEL), 0);

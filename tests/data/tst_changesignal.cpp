@@ -2,44 +2,12 @@
 #include "datacontext.h"
 #include "scratchdir.h"
 #include "scriptedreporter.h"
+#include "tablefixtures.h"
 
 #include <QFile>
 #include <QtTest>
 
-namespace {
-
-void putState(const QString &dir, qint64 id, qint64 ready, qint64 time, qint64 date)
-{
-    DataContext c(dir);
-    FileManager &fm = c.file(TableId::STATE);
-    fm.record().clear();
-    fm.record().setInteger(STA::ID, id);
-    fm.record().setInteger(STA::READY2UPDATE, ready);
-    fm.record().setInteger(STA::UPDATETIMESTAMP, time);
-    fm.record().setInteger(STA::UPDATEDATESTAMP, date);
-    QVERIFY(fm.insert().ok());
-}
-
-// {READY2UPDATE, UPDATETIMESTAMP, UPDATEDATESTAMP} of record `id`, or {-1} when there is none.
-QList<qint64> state(const QString &dir, qint64 id)
-{
-    DataContext c(dir);
-    FileManager &fm = c.file(TableId::STATE);
-    if (!fm.fetch(STA::PRIMARY, {QVariant(id)}))
-        return {-1};
-    return {fm.record().integer(STA::READY2UPDATE), fm.record().integer(STA::UPDATETIMESTAMP),
-            fm.record().integer(STA::UPDATEDATESTAMP)};
-}
-
-qint64 stateRows(const QString &dir)
-{
-    DataContext c(dir);
-    qint64 n = -1;
-    c.file(TableId::STATE).count({}, &n);
-    return n;
-}
-
-} // namespace
+using namespace TableFixtures;
 
 // The change signal in STATE record 1: one write of the flag alone.
 class TstChangeSignal : public QObject
@@ -62,11 +30,11 @@ void TstChangeSignal::createsRecordOneWhenStateIsEmpty()
     QString error = QStringLiteral("stale");
     QVERIFY(raiseChangeSignal(ctx, &error));
     QVERIFY(error.isEmpty());
-    QCOMPARE(state(dir.path(), 1), (QList<qint64>{1, 0, 0}));
-    QCOMPARE(stateRows(dir.path()), 1);
+    QCOMPARE(stateOf(dir.path(), 1), (QList<qint64>{1, 0, 0}));
+    QCOMPARE(rowsOf(dir.path(), TableId::STATE), 1);
     // Raised again: still one record.
     QVERIFY(raiseChangeSignal(ctx, nullptr));
-    QCOMPARE(stateRows(dir.path()), 1);
+    QCOMPARE(rowsOf(dir.path(), TableId::STATE), 1);
     QVERIFY(reporter.entries().isEmpty());
     // The counted open of the signal is its own: the context holds no STATE open afterwards.
     QCOMPARE(ctx.file(TableId::STATE).openCount(), 0);
@@ -93,9 +61,9 @@ void TstChangeSignal::setsOnlyTheFlagOfRecordOne()
     // A table the caller opened stays open.
     QCOMPARE(ctx.file(TableId::STATE).openCount(), 1);
     ctx.file(TableId::STATE).close();
-    QCOMPARE(state(dir.path(), 1), (QList<qint64>{1, 123456, 80000}));
-    QCOMPARE(state(dir.path(), 2), (QList<qint64>{0, 5, 6}));
-    QCOMPARE(stateRows(dir.path()), 2);
+    QCOMPARE(stateOf(dir.path(), 1), (QList<qint64>{1, 123456, 80000}));
+    QCOMPARE(stateOf(dir.path(), 2), (QList<qint64>{0, 5, 6}));
+    QCOMPARE(rowsOf(dir.path(), TableId::STATE), 2);
 }
 
 void TstChangeSignal::keepsWhatTheServiceWroteSinceItWasRead()
@@ -116,7 +84,7 @@ void TstChangeSignal::keepsWhatTheServiceWroteSinceItWasRead()
         QVERIFY(s.update().ok());
     }
     QVERIFY(raiseChangeSignal(ctx, nullptr));
-    QCOMPARE(state(dir.path(), 1), (QList<qint64>{1, 999, 888}));
+    QCOMPARE(stateOf(dir.path(), 1), (QList<qint64>{1, 999, 888}));
     // The context's buffer is not the signal's: it still holds what was read.
     QCOMPARE(fm.record().integer(STA::READY2UPDATE), 0);
     QCOMPARE(fm.record().integer(STA::UPDATETIMESTAMP), 100);
@@ -135,7 +103,7 @@ void TstChangeSignal::readOnlyTableFailsAndWritesNothing()
     QString error;
     QVERIFY(!raiseChangeSignal(ctx, &error));
     QVERIFY(!error.isEmpty());
-    QCOMPARE(state(dir.path(), 1), (QList<qint64>{0, 1, 2}));
+    QCOMPARE(stateOf(dir.path(), 1), (QList<qint64>{0, 1, 2}));
 }
 
 QTEST_GUILESS_MAIN(TstChangeSignal)

@@ -1,4 +1,5 @@
 #include "datacontext.h"
+#include "faultycontexts.h"
 #include "faultystore.h"
 #include "scratchdir.h"
 #include "scriptedreporter.h"
@@ -188,14 +189,9 @@ void TstRelations::failureAnywhereInACascadeLeavesBothTables()
         addUnit(setup, 3);
         addLog(setup, 3, 3);
     }
-    FaultyStore *faulty = nullptr;
-    DataContext::setStoreFactory([&](const QString &d) {
-        auto s = std::make_unique<FaultyStore>(d);
-        faulty = s.get();
-        return s;
-    });
+    FaultyContexts faultyContexts;
     DataContext ctx(dir.path());
-    DataContext::setStoreFactory({});
+    FaultyStore *faulty = faultyContexts.last();
     RelationManager &units = ctx.relation(TableId::GCU_POK);
     QVERIFY(units.file().fetch(GCP::PRIMARY, {3}));
     units.file().record().setInteger(GCP::ID_GCU, 7);

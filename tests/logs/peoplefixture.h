@@ -5,109 +5,50 @@
 
 #include "browselist.h"
 #include "datacontext.h"
-#include "filemanager.h"
 #include "stddatetime.h"
+#include "tablefixtures.h"
+#include "widgettest.h"
 
+#include <QDate>
 #include <QList>
-#include <QPointer>
 #include <QTableView>
-#include <QWidget>
 #include <QtTest>
 
 namespace PeopleFixture {
 
-// Deletes the windows a test opened, last first.
-class Windows
-{
-public:
-    ~Windows()
-    {
-        for (qsizetype i = m_list.size() - 1; i >= 0; --i)
-            delete m_list[i].data();
-    }
-    template<typename W> W *keep(W *w)
-    {
-        m_list.append(w);
-        return w;
-    }
+using TableFixtures::addUnit;
+using WidgetTest::listed;
 
-private:
-    QList<QPointer<QWidget>> m_list;
-};
-
-// A person; returns the code the table numbered it with.
+// A person; returns the code the table numbered it with (0 when it could not be written).
 inline qint32 addPerson(const QString &dir, const QString &name)
 {
-    DataContext c(dir);
-    FileManager &fm = c.file(TableId::ADR_DAT);
-    if (!fm.primeRecord())
-        return 0;
-    fm.record().setText(ADR::NAZEV, name);
-    if (!fm.insert().ok())
-        return 0;
-    return qint32(fm.record().integer(ADR::KOD));
+    const qint64 kod = TableFixtures::addPerson(dir, name);
+    return kod > 0 ? qint32(kod) : 0;
 }
 
-// A log row; returns its entry number.
+// A log row of the person with the event `code` (its card named after the code); returns its
+// entry number (0 when it could not be written).
 inline qint64 addLog(const QString &dir, qint32 person, const QDate &date, int hour, int minute, int code,
                      int reader = 0)
 {
-    DataContext c(dir);
-    FileManager &fm = c.file(TableId::LOG_POKOJE);
-    if (!fm.primeRecord())
-        return 0;
-    fm.record().setInteger(LPO::DRZITEL, person);
-    fm.record().setInteger(LPO::DATUM, StdDateTime::fromQDate(date));
-    fm.record().setInteger(LPO::CAS, StdDateTime::fromHms(hour, minute));
-    fm.record().setInteger(LPO::DATA, code);
-    fm.record().setInteger(LPO::CTECKA, reader);
-    fm.record().setText(LPO::KARTA, QStringLiteral("K%1").arg(code));
-    if (!fm.insert().ok())
-        return 0;
-    return fm.record().integer(LPO::ID);
-}
-
-inline void addUnit(const QString &dir, int id, const QString &name)
-{
-    DataContext c(dir);
-    FileManager &fm = c.file(TableId::GCU_POK);
-    QVERIFY(fm.primeRecord());
-    fm.record().setInteger(GCP::ID_GCU, id);
-    fm.record().setText(GCP::NAZEV, name);
-    QVERIFY(fm.insert().ok());
+    const qint64 id = TableFixtures::addLog(dir, {.data = code,
+                                                  .datum = StdDateTime::fromQDate(date),
+                                                  .cas = StdDateTime::fromHms(hour, minute),
+                                                  .karta = QStringLiteral("K%1").arg(code),
+                                                  .drzitel = person,
+                                                  .ctecka = reader});
+    return id > 0 ? id : 0;
 }
 
 inline void addCard(const QString &dir, qint32 holder, const QString &rfid, int state)
 {
-    DataContext c(dir);
-    FileManager &fm = c.file(TableId::CARDS);
-    QVERIFY(fm.primeRecord());
-    fm.record().setInteger(CAR::DRZITEL, holder);
-    fm.record().setText(CAR::KOD_RFID, rfid);
-    fm.record().setInteger(CAR::STAV_KARTY, state);
-    QVERIFY(fm.insert().ok());
+    TableFixtures::addCard(dir, {.rfid = rfid, .drzitel = holder, .stav = state});
 }
 
 // Every log row of the table, in entry order.
 inline std::vector<Record> logRows(const QString &dir)
 {
-    DataContext c(dir);
-    std::vector<Record> rows;
-    PageRequest all = PageRequest::forKey(tableDef(TableId::LOG_POKOJE), LPO::KeyId);
-    all.limit = 0;
-    c.file(TableId::LOG_POKOJE).readPage(all, &rows);
-    return rows;
-}
-
-// A field of every row the list shows, in its order.
-inline QList<qint64> listed(BrowseList *list, int field)
-{
-    QList<qint64> out;
-    list->forEachRecord([&](const Record &r) {
-        out.append(r.integer(field));
-        return true;
-    });
-    return out;
+    return TableFixtures::allRows(dir, TableId::LOG_POKOJE, LPO::KeyId);
 }
 
 // The text of a cell of the list's view (row on the page, column).

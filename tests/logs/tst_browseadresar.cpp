@@ -5,11 +5,10 @@
 #include "globals.h"
 #include "peoplefixture.h"
 #include "peoplepanel.h"
-#include "scratchdir.h"
-#include "scriptedreporter.h"
 #include "shell.h"
 #include "tiskdochazky.h"
 #include "updatelog_pokoje.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QLabel>
@@ -20,12 +19,14 @@
 #include <QtTest>
 
 using namespace PeopleFixture;
+using namespace WidgetTest;
 
 namespace {
 
-BrowseAdresar *open(Windows &windows)
+// Opens the window as the frame does, over the test's data directory.
+BrowseAdresar *open(WindowFixture &t)
 {
-    return windows.keep(qobject_cast<BrowseAdresar *>(Shell::startProcedure(startBrowseAdresar)));
+    return t.windows().keep(startFromMenu<BrowseAdresar>(t.path(), startBrowseAdresar));
 }
 
 UpdateLOG_POKOJE *entryForm(BrowseAdresar *w)
@@ -57,11 +58,8 @@ private slots:
 
 void TstBrowseAdresar::emptyAddressBook()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    Shell::setDataDirectory(dir.path());
-    Windows windows;
-    BrowseAdresar *w = open(windows);
+    WindowFixture t;
+    BrowseAdresar *w = open(t);
     QVERIFY(w && w->isVisible());
     QCOMPARE(w->windowTitle(), QStringLiteral("Browse the ADR_DAT file"));
     QVERIFY(w->people()->list()->isEmpty());
@@ -74,14 +72,11 @@ void TstBrowseAdresar::emptyAddressBook()
 
 void TstBrowseAdresar::newEntryGoesToThePersonWithoutEntries()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    const qint32 anna = addPerson(dir.path(), QStringLiteral("Anna Nováková"));
-    const qint32 petr = addPerson(dir.path(), QStringLiteral("Petr Svoboda"));
-    addLog(dir.path(), anna, QDate(2024, 5, 2), 8, 0, 41);
-    Shell::setDataDirectory(dir.path());
-    Windows windows;
-    BrowseAdresar *w = open(windows);
+    WindowFixture t;
+    const qint32 anna = addPerson(t.path(), QStringLiteral("Anna Nováková"));
+    const qint32 petr = addPerson(t.path(), QStringLiteral("Petr Svoboda"));
+    addLog(t.path(), anna, QDate(2024, 5, 2), 8, 0, 41);
+    BrowseAdresar *w = open(t);
     QVERIFY(w);
     QCOMPARE(w->personName()->text(), QStringLiteral("Anna Nováková"));
     QVERIFY(w->copyButton()->isEnabled());
@@ -98,7 +93,7 @@ void TstBrowseAdresar::newEntryGoesToThePersonWithoutEntries()
     QCOMPARE(form->personKod(), petr);
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     QVERIFY(!w->hasRunningChild());
-    const std::vector<Record> rows = logRows(dir.path());
+    const std::vector<Record> rows = logRows(t.path());
     QCOMPARE(rows.size(), size_t(2));
     QCOMPARE(rows.back().integer(LPO::DRZITEL), petr);
 }
@@ -127,19 +122,16 @@ void TstBrowseAdresar::periodTabs()
     QFETCH(QDate, today);
     QFETCH(int, tab);
     QFETCH(QList<int>, days);
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    const qint32 anna = addPerson(dir.path(), QStringLiteral("Anna"));
-    const qint32 other = addPerson(dir.path(), QStringLiteral("Other"));
+    WindowFixture t;
+    const qint32 anna = addPerson(t.path(), QStringLiteral("Anna"));
+    const qint32 other = addPerson(t.path(), QStringLiteral("Other"));
     for (const QDate &d : {QDate(2023, 5, 10), QDate(2024, 2, 28), QDate(2024, 2, 29), QDate(2024, 3, 1),
                            QDate(2024, 4, 30), QDate(2024, 5, 3), QDate(2024, 5, 20), QDate(2024, 12, 31),
                            QDate(2025, 1, 1)})
-        addLog(dir.path(), anna, d, 8, 0, 41);
-    addLog(dir.path(), other, today, 9, 0, 41);
+        addLog(t.path(), anna, d, 8, 0, 41);
+    addLog(t.path(), other, today, 9, 0, 41);
     BrowseAdresar::setTodayForTests(today);
-    Shell::setDataDirectory(dir.path());
-    Windows windows;
-    BrowseAdresar *w = open(windows);
+    BrowseAdresar *w = open(t);
     QVERIFY(w);
     QCOMPARE(listed(w->attendanceList(), LPO::DATUM).size(), 9);
     w->periodTabs()->setCurrentIndex(tab);
@@ -153,17 +145,14 @@ void TstBrowseAdresar::periodTabs()
 
 void TstBrowseAdresar::attendanceCodesOnlyWithColours()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    const qint32 anna = addPerson(dir.path(), QStringLiteral("Anna"));
+    WindowFixture t;
+    const qint32 anna = addPerson(t.path(), QStringLiteral("Anna"));
     const QDate day(2024, 5, 2);
-    addLog(dir.path(), anna, day, 8, 0, 41);
-    addLog(dir.path(), anna, day, 9, 0, 51);
-    addLog(dir.path(), anna, day, 10, 0, 15);
-    addLog(dir.path(), anna, day, 16, 0, 43);
-    Shell::setDataDirectory(dir.path());
-    Windows windows;
-    BrowseAdresar *w = open(windows);
+    addLog(t.path(), anna, day, 8, 0, 41);
+    addLog(t.path(), anna, day, 9, 0, 51);
+    addLog(t.path(), anna, day, 10, 0, 15);
+    addLog(t.path(), anna, day, 16, 0, 43);
+    BrowseAdresar *w = open(t);
     QVERIFY(w);
     BrowseList *list = w->attendanceList();
     QCOMPARE(listed(list, LPO::DATA), (QList<qint64>{41, 15, 43}));
@@ -180,15 +169,12 @@ void TstBrowseAdresar::attendanceCodesOnlyWithColours()
 
 void TstBrowseAdresar::unknownReaderHasNoPlace()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    addUnit(dir.path(), 3, QStringLiteral("Recepce"));
-    const qint32 anna = addPerson(dir.path(), QStringLiteral("Anna"));
-    addLog(dir.path(), anna, QDate(2024, 5, 2), 8, 0, 41, 3);
-    addLog(dir.path(), anna, QDate(2024, 5, 2), 9, 0, 43, 9);
-    Shell::setDataDirectory(dir.path());
-    Windows windows;
-    BrowseAdresar *w = open(windows);
+    WindowFixture t;
+    addUnit(t.path(), 3, QStringLiteral("Recepce"));
+    const qint32 anna = addPerson(t.path(), QStringLiteral("Anna"));
+    addLog(t.path(), anna, QDate(2024, 5, 2), 8, 0, 41, 3);
+    addLog(t.path(), anna, QDate(2024, 5, 2), 9, 0, 43, 9);
+    BrowseAdresar *w = open(t);
     QVERIFY(w);
     QCOMPARE(listed(w->attendanceList(), LPO::CTECKA), (QList<qint64>{3, 9}));
     QCOMPARE(cell(w->attendanceList(), 0, 3), QStringLiteral("Recepce"));
@@ -197,13 +183,10 @@ void TstBrowseAdresar::unknownReaderHasNoPlace()
 
 void TstBrowseAdresar::copySavedAddsASecondEntry()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    const qint32 anna = addPerson(dir.path(), QStringLiteral("Anna"));
-    const qint64 first = addLog(dir.path(), anna, QDate(2024, 5, 2), 8, 0, 41, 4);
-    Shell::setDataDirectory(dir.path());
-    Windows windows;
-    BrowseAdresar *w = open(windows);
+    WindowFixture t;
+    const qint32 anna = addPerson(t.path(), QStringLiteral("Anna"));
+    const qint64 first = addLog(t.path(), anna, QDate(2024, 5, 2), 8, 0, 41, 4);
+    BrowseAdresar *w = open(t);
     QVERIFY(w);
     QTest::mouseClick(w->copyButton(), Qt::LeftButton);
     UpdateLOG_POKOJE *form = entryForm(w);
@@ -214,7 +197,7 @@ void TstBrowseAdresar::copySavedAddsASecondEntry()
     QCOMPARE(form->record().integer(LPO::DATUM), StdDateTime::fromYmd(2024, 5, 2));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     QVERIFY(!w->hasRunningChild());
-    const std::vector<Record> rows = logRows(dir.path());
+    const std::vector<Record> rows = logRows(t.path());
     QCOMPARE(rows.size(), size_t(2));
     QCOMPARE(rows[0].integer(LPO::ID), first);
     QVERIFY(rows[1].integer(LPO::ID) != first);
@@ -225,39 +208,33 @@ void TstBrowseAdresar::copySavedAddsASecondEntry()
     QTest::mouseClick(w->insertButton(), Qt::LeftButton);
     QVERIFY(entryForm(w));
     QCOMPARE(entryForm(w)->actionList()->currentText(), QString());
-    reporter.answer(ErrorReporter::Answer::Yes);
+    t.reporter().answer(ErrorReporter::Answer::Yes);
     entryForm(w)->reject();
 }
 
 void TstBrowseAdresar::copyCancelledAddsNothing()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    const qint32 anna = addPerson(dir.path(), QStringLiteral("Anna"));
-    addLog(dir.path(), anna, QDate(2024, 5, 2), 8, 0, 41);
-    Shell::setDataDirectory(dir.path());
-    Windows windows;
-    BrowseAdresar *w = open(windows);
+    WindowFixture t;
+    const qint32 anna = addPerson(t.path(), QStringLiteral("Anna"));
+    addLog(t.path(), anna, QDate(2024, 5, 2), 8, 0, 41);
+    BrowseAdresar *w = open(t);
     QVERIFY(w);
     w->copyItem()->trigger();
     QVERIFY(entryForm(w));
-    reporter.answer(ErrorReporter::Answer::Yes);
+    t.reporter().answer(ErrorReporter::Answer::Yes);
     QTest::mouseClick(entryForm(w)->cancelButton(), Qt::LeftButton);
     QVERIFY(!w->hasRunningChild());
-    QCOMPARE(logRows(dir.path()).size(), size_t(1));
+    QCOMPARE(logRows(t.path()).size(), size_t(1));
     QCOMPARE(listed(w->attendanceList(), LPO::DATA), (QList<qint64>{41}));
 }
 
 void TstBrowseAdresar::printActsForThisWindowsPerson()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    const qint32 anna = addPerson(dir.path(), QStringLiteral("Anna"));
-    const qint32 petr = addPerson(dir.path(), QStringLiteral("Petr"));
-    Shell::setDataDirectory(dir.path());
-    Windows windows;
-    BrowseAdresar *first = open(windows);
-    BrowseAdresar *second = open(windows);
+    WindowFixture t;
+    const qint32 anna = addPerson(t.path(), QStringLiteral("Anna"));
+    const qint32 petr = addPerson(t.path(), QStringLiteral("Petr"));
+    BrowseAdresar *first = open(t);
+    BrowseAdresar *second = open(t);
     QVERIFY(first && second);
     highlight(second->people()->list(), petr);
     QCOMPARE(GLO::TiskDrzitel.get(), petr);
@@ -271,17 +248,14 @@ void TstBrowseAdresar::printActsForThisWindowsPerson()
 
 void TstBrowseAdresar::cardTabs()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    const qint32 anna = addPerson(dir.path(), QStringLiteral("Anna"));
-    const qint32 petr = addPerson(dir.path(), QStringLiteral("Petr"));
-    addCard(dir.path(), anna, QStringLiteral("A1"), 1);
-    addCard(dir.path(), anna, QStringLiteral("A2"), 0);
-    addCard(dir.path(), anna, QStringLiteral("A3"), 2);
-    addCard(dir.path(), petr, QStringLiteral("P1"), 1);
-    Shell::setDataDirectory(dir.path());
-    Windows windows;
-    BrowseAdresar *w = open(windows);
+    WindowFixture t;
+    const qint32 anna = addPerson(t.path(), QStringLiteral("Anna"));
+    const qint32 petr = addPerson(t.path(), QStringLiteral("Petr"));
+    addCard(t.path(), anna, QStringLiteral("A1"), 1);
+    addCard(t.path(), anna, QStringLiteral("A2"), 0);
+    addCard(t.path(), anna, QStringLiteral("A3"), 2);
+    addCard(t.path(), petr, QStringLiteral("P1"), 1);
+    BrowseAdresar *w = open(t);
     QVERIFY(w);
     QTest::mouseClick(w->cardsButton(), Qt::LeftButton);
     QCOMPARE(w->pages()->currentIndex(), int(BrowseAdresar::CardsPage));

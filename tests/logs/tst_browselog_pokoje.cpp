@@ -7,84 +7,57 @@
 #include "fieldedit.h"
 #include "globals.h"
 #include "images.h"
-#include "scratchdir.h"
-#include "scriptedreporter.h"
 #include "shell.h"
 #include "stddatetime.h"
+#include "tablefixtures.h"
 #include "taglist.h"
 #include "updatelog_pokoje.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QHeaderView>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
 
+using namespace TableFixtures;
+using namespace WidgetTest;
+
 namespace {
 
-struct Row {
-    QString karta;
-    qint64 data = 41;
-    qint64 drzitel = 1;
-    QString poznamka;
-};
-
-// Log rows with the entry numbers 1, 2, ... in the order given.
-void addRows(const QString &dir, const QList<Row> &rows)
+// Log rows of 6.5.2024 at 9:15, with the entry numbers 1, 2, ... in the order given.
+void addRows(const QString &dir, QList<LogRow> rows)
 {
-    DataContext c(dir);
-    FileManager &fm = c.file(TableId::LOG_POKOJE);
-    for (const Row &row : rows) {
-        Record &r = fm.record();
-        r.clear();
-        r.setText(LPO::KARTA, row.karta);
-        r.setInteger(LPO::DATA, row.data);
-        r.setInteger(LPO::DATUM, StdDateTime::fromYmd(2024, 5, 6));
-        r.setInteger(LPO::CAS, StdDateTime::fromHms(9, 15));
-        r.setInteger(LPO::DRZITEL, row.drzitel);
-        r.setText(LPO::POZNAMKA, row.poznamka);
-        QVERIFY(fm.insert().ok());
+    for (LogRow &row : rows) {
+        row.datum = StdDateTime::fromYmd(2024, 5, 6);
+        row.cas = StdDateTime::fromHms(9, 15);
+        addLog(dir, row);
     }
 }
 
-// `count` rows whose card codes order the other way round than their entry numbers.
-void addNumberedRows(const QString &dir, int count)
-{
-    QList<Row> rows;
-    for (int i = 1; i <= count; ++i)
-        rows.append({QStringLiteral("04%1").arg(100 - i), 41, 1, {}});
-    addRows(dir, rows);
-}
-
-Record stored(const QString &dir, qint64 id, bool *found = nullptr)
-{
-    DataContext c(dir);
-    FileManager &fm = c.file(TableId::LOG_POKOJE);
-    const bool ok = fm.fetch(LPO::KeyId, {QVariant(id)});
-    if (found)
-        *found = ok;
-    return ok ? fm.record() : Record(TableId::LOG_POKOJE);
-}
-
 // Opens the list as the frame does: a context of its own, owned by the window.
-BrowseLOG_POKOJE *openList(const QString &dir)
+BrowseLOG_POKOJE *openList(WindowFixture &t)
 {
-    Shell::setDataDirectory(dir);
-    return qobject_cast<BrowseLOG_POKOJE *>(Shell::startProcedure(startBrowseLOG_POKOJE));
+    return t.windows().keep(startFromMenu<BrowseLOG_POKOJE>(t.path(), startBrowseLOG_POKOJE));
+}
+
+// The list opened over `count` rows whose card codes order the other way round than their
+// entry numbers.
+BrowseLOG_POKOJE *openOverRows(WindowFixture &t, int count)
+{
+    QList<LogRow> rows;
+    for (int i = 1; i <= count; ++i)
+        rows.append({.data = 41, .karta = QStringLiteral("04%1").arg(100 - i), .drzitel = 1});
+    addRows(t.path(), rows);
+    return openList(t);
 }
 
 // Every entry number the list shows, in its order (all pages).
 QList<qint64> listedIds(BrowseLOG_POKOJE *w)
 {
-    QList<qint64> out;
-    w->list()->forEachRecord([&out](const Record &r) {
-        out << r.integer(LPO::ID);
-        return true;
-    });
-    return out;
+    return listed(w->list(), LPO::ID);
 }
 
 // The entry numbers on the list's page whose first column shows the tag mark.
@@ -155,39 +128,12 @@ UpdateLOG_POKOJE *runningForm(BrowseLOG_POKOJE *w)
     return qobject_cast<UpdateLOG_POKOJE *>(w->runningChild());
 }
 
-void retype(QLineEdit *edit, const QString &text)
-{
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-}
-
 void checkShowWords(BrowseLOG_POKOJE *w, const QString &words)
 {
     QCOMPARE(w->showButton()->text(), words);
     QCOMPARE(w->showButton()->toolTip(), words);
     QCOMPARE(w->showButton()->statusTip(), words);
 }
-
-// Closes the windows (and a form still running in one) at the end of a test.
-struct Closer {
-    QList<QPointer<BrowseLOG_POKOJE>> windows;
-    ~Closer()
-    {
-        for (const QPointer<BrowseLOG_POKOJE> &w : windows) {
-            if (!w)
-                continue;
-            if (UpdateLOG_POKOJE *form = runningForm(w))
-                delete form;
-            delete w.data();
-        }
-    }
-    BrowseLOG_POKOJE *keep(BrowseLOG_POKOJE *w)
-    {
-        windows.append(w);
-        return w;
-    }
-};
 
 } // namespace
 
@@ -217,11 +163,8 @@ private slots:
 
 void TstBrowseLOG_POKOJE::windowAsDesigned()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    addNumberedRows(dir.path(), 3);
-    Closer closer;
-    BrowseLOG_POKOJE *w = closer.keep(openList(dir.path()));
+    WindowFixture t;
+    BrowseLOG_POKOJE *w = openOverRows(t, 3);
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QStringLiteral("Browse the LOG_POKOJE file"));
     QCOMPARE(w->procedure(), QStringLiteral("BrowseLOG_POKOJE"));
@@ -267,24 +210,15 @@ void TstBrowseLOG_POKOJE::windowAsDesigned()
 
 void TstBrowseLOG_POKOJE::columnsShowTheStoredValues()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    {
-        DataContext c(dir.path());
-        FileManager &fm = c.file(TableId::LOG_POKOJE);
-        Record &r = fm.record();
-        r.clear();
-        r.setText(LPO::KARTA, QStringLiteral("04A1B2"));
-        r.setInteger(LPO::DATA, 53);
-        r.setInteger(LPO::DATUM, StdDateTime::fromYmd(2024, 5, 6));
-        r.setInteger(LPO::CAS, StdDateTime::fromHms(9, 5, 30));
-        r.setInteger(LPO::CTECKA, 17);
-        r.setInteger(LPO::KATEGORIE_KARTY, -3);
-        r.setText(LPO::POZNAMKA, QStringLiteral("zamítnuto"));
-        QVERIFY(fm.insert().ok());
-    }
-    Closer closer;
-    BrowseLOG_POKOJE *w = closer.keep(openList(dir.path()));
+    WindowFixture t;
+    addLog(t.path(), {.data = 53,
+                        .datum = StdDateTime::fromYmd(2024, 5, 6),
+                        .cas = StdDateTime::fromHms(9, 5, 30),
+                        .karta = QStringLiteral("04A1B2"),
+                        .poznamka = QStringLiteral("zamítnuto"),
+                        .ctecka = 17,
+                        .kategorie = -3});
+    BrowseLOG_POKOJE *w = openList(t);
     BrowseModel *m = w->list()->model();
     QCOMPARE(m->rowCount(), 1);
     QStringList cells;
@@ -313,11 +247,8 @@ void TstBrowseLOG_POKOJE::toggleMovesTheHighlightDown_data()
 void TstBrowseLOG_POKOJE::toggleMovesTheHighlightDown()
 {
     QFETCH(QString, how);
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    addNumberedRows(dir.path(), 8);
-    Closer closer;
-    BrowseLOG_POKOJE *w = closer.keep(openList(dir.path()));
+    WindowFixture t;
+    BrowseLOG_POKOJE *w = openOverRows(t, 8);
     auto toggle = [&] {
         if (how == QLatin1String("key"))
             pressCtrlO(w);
@@ -348,11 +279,8 @@ void TstBrowseLOG_POKOJE::toggleMovesTheHighlightDown()
 
 void TstBrowseLOG_POKOJE::firstColumnClickTogglesInPlace()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    addNumberedRows(dir.path(), 6);
-    Closer closer;
-    BrowseLOG_POKOJE *w = closer.keep(openList(dir.path()));
+    WindowFixture t;
+    BrowseLOG_POKOJE *w = openOverRows(t, 6);
     select(w, 3);
     w->toggleTag();  // tags 3, moves on to 4
     QCOMPARE(currentId(w), 4);
@@ -373,11 +301,8 @@ void TstBrowseLOG_POKOJE::firstColumnClickTogglesInPlace()
 
 void TstBrowseLOG_POKOJE::tagAllModesAndReverse()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    addNumberedRows(dir.path(), 10);
-    Closer closer;
-    BrowseLOG_POKOJE *w = closer.keep(openList(dir.path()));
+    WindowFixture t;
+    BrowseLOG_POKOJE *w = openOverRows(t, 10);
     const QList<qint64> all = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     select(w, 4);
 
@@ -424,11 +349,8 @@ void TstBrowseLOG_POKOJE::tagAllModesAndReverse()
 
 void TstBrowseLOG_POKOJE::fewTagsInEveryOrder()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    addNumberedRows(dir.path(), 40);
-    Closer closer;
-    BrowseLOG_POKOJE *w = closer.keep(openList(dir.path()));
+    WindowFixture t;
+    BrowseLOG_POKOJE *w = openOverRows(t, 40);
     // A few rows far apart; the modes show exactly them (or all others), also sorted by a header.
     for (qint64 id : {2, 17, 39}) {
         select(w, id);
@@ -455,11 +377,10 @@ void TstBrowseLOG_POKOJE::fewTagsInEveryOrder()
 void TstBrowseLOG_POKOJE::manyTagsInEveryOrder()
 {
     // More rows than a mode asks the store for by number: the filter decides row by row.
-    ScratchDir dir;
-    ScriptedReporter reporter;
+    WindowFixture t;
     constexpr int rows = 20000;
     {
-        DataContext c(dir.path());
+        DataContext c(t.path());
         QVERIFY(c.file(TableId::LOG_POKOJE).use());
         Store &store = c.store();
         QVERIFY(store.begin({TableId::LOG_POKOJE}, 2000).ok());
@@ -472,8 +393,7 @@ void TstBrowseLOG_POKOJE::manyTagsInEveryOrder()
         }
         QVERIFY(store.commit().ok());
     }
-    Closer closer;
-    BrowseLOG_POKOJE *w = closer.keep(openList(dir.path()));
+    BrowseLOG_POKOJE *w = openList(t);
     w->tagAll();
     for (qint64 id : {3, 9000, 19999}) {
         select(w, id);
@@ -500,19 +420,16 @@ void TstBrowseLOG_POKOJE::manyTagsInEveryOrder()
 
 void TstBrowseLOG_POKOJE::deletedTaggedNumberTagsALaterRow()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    addNumberedRows(dir.path(), 5);
+    WindowFixture t;
     GLO::TiskDrzitel.set(3);
-    Closer closer;
-    BrowseLOG_POKOJE *w = closer.keep(openList(dir.path()));
+    BrowseLOG_POKOJE *w = openOverRows(t, 5);
     w->list()->goLast();
     w->toggleTag();
     QCOMPARE(markedIds(w), QList<qint64>{5});
 
-    reporter.answer(ErrorReporter::Answer::Yes);
+    t.reporter().answer(ErrorReporter::Answer::Yes);
     QTest::mouseClick(w->deleteButton(), Qt::LeftButton);
-    QVERIFY(reporter.saw(MessageId::ConfirmDelete));
+    QVERIFY(t.reporter().saw(MessageId::ConfirmDelete));
     QCOMPARE(listedIds(w), (QList<qint64>{1, 2, 3, 4}));
     QVERIFY(TAGQUE_KAR().contains(5));  // the number stays
 
@@ -528,7 +445,7 @@ void TstBrowseLOG_POKOJE::deletedTaggedNumberTagsALaterRow()
     QVERIFY(!w->hasRunningChild());
     QCOMPARE(currentId(w), 5);
     QCOMPARE(markedIds(w), QList<qint64>{5});
-    const Record r = stored(dir.path(), 5);
+    const Record r = storedLog(t.path(), 5);
     QCOMPARE(r.integer(LPO::DATA), 43);
     QCOMPARE(r.integer(LPO::DRZITEL), 3);  // the list has no person: GLO:TiskDrzitel
     QCOMPARE(r.integer(LPO::CAS), StdDateTime::fromHms(14, 5));
@@ -536,12 +453,11 @@ void TstBrowseLOG_POKOJE::deletedTaggedNumberTagsALaterRow()
 
 void TstBrowseLOG_POKOJE::changeKeepsTheDoorEventAndItsPerson()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    addRows(dir.path(), {{QStringLiteral("04AA"), 41, 1, {}}, {QStringLiteral("04BB"), 66, 8, {}}});
+    WindowFixture t;
+    addRows(t.path(), {{.data = 41, .karta = QStringLiteral("04AA"), .drzitel = 1},
+                         {.data = 66, .karta = QStringLiteral("04BB"), .drzitel = 8}});
     GLO::TiskDrzitel.set(2);
-    Closer closer;
-    BrowseLOG_POKOJE *w = closer.keep(openList(dir.path()));
+    BrowseLOG_POKOJE *w = openList(t);
     select(w, 2);
     QTest::keyClick(w->list()->view(), Qt::Key_Return, Qt::ControlModifier);
     UpdateLOG_POKOJE *form = runningForm(w);
@@ -554,24 +470,21 @@ void TstBrowseLOG_POKOJE::changeKeepsTheDoorEventAndItsPerson()
     QVERIFY(!w->hasRunningChild());
     QCOMPARE(currentId(w), 2);
     QCOMPARE(w->list()->currentRecord().text(LPO::POZNAMKA), QStringLiteral("brana"));
-    const Record r = stored(dir.path(), 2);
+    const Record r = storedLog(t.path(), 2);
     QCOMPARE(r.integer(LPO::DATA), 66);
     QCOMPARE(r.integer(LPO::DRZITEL), 8);
 }
 
 void TstBrowseLOG_POKOJE::logWindowsShareOneTagList()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    addNumberedRows(dir.path(), 6);
-    Closer closer;
-    BrowseLOG_POKOJE *first = closer.keep(openList(dir.path()));
+    WindowFixture t;
+    BrowseLOG_POKOJE *first = openOverRows(t, 6);
     first->toggleTag();
     first->toggleTag();
     QCOMPARE(markedIds(first), (QList<qint64>{1, 2}));
 
     // Opening a second window empties the tags; the first shows it at its next refill.
-    BrowseLOG_POKOJE *second = closer.keep(openList(dir.path()));
+    BrowseLOG_POKOJE *second = openList(t);
     QCOMPARE(markedIds(first), (QList<qint64>{1, 2}));
     first->list()->refill();
     QCOMPARE(markedIds(first), QList<qint64>{});
@@ -598,10 +511,8 @@ void TstBrowseLOG_POKOJE::logWindowsShareOneTagList()
 
 void TstBrowseLOG_POKOJE::emptyLog()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    Closer closer;
-    BrowseLOG_POKOJE *w = closer.keep(openList(dir.path()));
+    WindowFixture t;
+    BrowseLOG_POKOJE *w = openList(t);
     QVERIFY(w && !w->isFinished());
     QVERIFY(w->list()->isEmpty());
     pressCtrlO(w);
@@ -618,16 +529,13 @@ void TstBrowseLOG_POKOJE::emptyLog()
         checkShowWords(w, expected);
         QVERIFY(w->list()->isEmpty());
     }
-    QVERIFY(reporter.entries().isEmpty());
+    QVERIFY(t.reporter().entries().isEmpty());
 }
 
 void TstBrowseLOG_POKOJE::locatorAndSortHeaders()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    addNumberedRows(dir.path(), 30);
-    Closer closer;
-    BrowseLOG_POKOJE *w = closer.keep(openList(dir.path()));
+    WindowFixture t;
+    BrowseLOG_POKOJE *w = openOverRows(t, 30);
     QTest::keyClicks(w->list()->view(), QStringLiteral("25"));
     QCOMPARE(currentId(w), 25);
     // "Karta" orders by the card code (the reverse of the entry numbers here); the highlight

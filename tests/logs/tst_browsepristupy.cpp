@@ -3,10 +3,9 @@
 #include "globals.h"
 #include "peoplefixture.h"
 #include "peoplepanel.h"
-#include "scratchdir.h"
-#include "scriptedreporter.h"
 #include "shell.h"
 #include "updatelog_pokoje.h"
+#include "windowfixture.h"
 
 #include <QPushButton>
 #include <QTabBar>
@@ -14,12 +13,14 @@
 #include <QtTest>
 
 using namespace PeopleFixture;
+using namespace WidgetTest;
 
 namespace {
 
-BrowsePristupy *open(Windows &windows)
+// Opens the window as the frame does, over the test's data directory.
+BrowsePristupy *open(WindowFixture &t)
 {
-    return windows.keep(qobject_cast<BrowsePristupy *>(Shell::startProcedure(startBrowsePristupy)));
+    return t.windows().keep(startFromMenu<BrowsePristupy>(t.path(), startBrowsePristupy));
 }
 
 } // namespace
@@ -42,12 +43,9 @@ private slots:
 
 void TstBrowsePristupy::emptyAddressBook()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    addLog(dir.path(), 0, QDate(2024, 5, 2), 8, 0, 51);
-    Shell::setDataDirectory(dir.path());
-    Windows windows;
-    BrowsePristupy *w = open(windows);
+    WindowFixture t;
+    addLog(t.path(), 0, QDate(2024, 5, 2), 8, 0, 51);
+    BrowsePristupy *w = open(t);
     QVERIFY(w && w->isVisible());
     QCOMPARE(w->windowTitle(), QStringLiteral("Browse the ADR_DAT file"));
     QVERIFY(w->people()->list()->isEmpty());
@@ -57,20 +55,17 @@ void TstBrowsePristupy::emptyAddressBook()
 
 void TstBrowsePristupy::everyCodeWithAccessTexts()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    addUnit(dir.path(), 2, QStringLiteral("Bazén"));
-    const qint32 anna = addPerson(dir.path(), QStringLiteral("Anna"));
+    WindowFixture t;
+    addUnit(t.path(), 2, QStringLiteral("Bazén"));
+    const qint32 anna = addPerson(t.path(), QStringLiteral("Anna"));
     const QDate day(2024, 5, 2);
-    addLog(dir.path(), anna, day, 7, 0, 15, 2);
-    addLog(dir.path(), anna, day, 8, 0, 41, 2);
-    addLog(dir.path(), anna, day, 9, 0, 51, 7);
-    addLog(dir.path(), anna, day, 10, 0, 53);
-    addLog(dir.path(), anna, day, 11, 0, 66);
-    addLog(dir.path(), anna, day, 12, 0, 0);
-    Shell::setDataDirectory(dir.path());
-    Windows windows;
-    BrowsePristupy *w = open(windows);
+    addLog(t.path(), anna, day, 7, 0, 15, 2);
+    addLog(t.path(), anna, day, 8, 0, 41, 2);
+    addLog(t.path(), anna, day, 9, 0, 51, 7);
+    addLog(t.path(), anna, day, 10, 0, 53);
+    addLog(t.path(), anna, day, 11, 0, 66);
+    addLog(t.path(), anna, day, 12, 0, 0);
+    BrowsePristupy *w = open(t);
     QVERIFY(w);
     BrowseList *list = w->list();
     QCOMPARE(listed(list, LPO::DATA), (QList<qint64>{15, 41, 51, 53, 66, 0}));
@@ -87,15 +82,12 @@ void TstBrowsePristupy::everyCodeWithAccessTexts()
 
 void TstBrowsePristupy::entryNumberOrderWithinADay()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    const qint32 anna = addPerson(dir.path(), QStringLiteral("Anna"));
-    const qint64 late = addLog(dir.path(), anna, QDate(2024, 5, 2), 17, 0, 43);
-    const qint64 early = addLog(dir.path(), anna, QDate(2024, 5, 2), 7, 0, 41);
-    const qint64 before = addLog(dir.path(), anna, QDate(2024, 5, 1), 23, 0, 51);
-    Shell::setDataDirectory(dir.path());
-    Windows windows;
-    BrowsePristupy *w = open(windows);
+    WindowFixture t;
+    const qint32 anna = addPerson(t.path(), QStringLiteral("Anna"));
+    const qint64 late = addLog(t.path(), anna, QDate(2024, 5, 2), 17, 0, 43);
+    const qint64 early = addLog(t.path(), anna, QDate(2024, 5, 2), 7, 0, 41);
+    const qint64 before = addLog(t.path(), anna, QDate(2024, 5, 1), 23, 0, 51);
+    BrowsePristupy *w = open(t);
     QVERIFY(w);
     QCOMPARE(listed(w->list(), LPO::ID), (QList<qint64>{before, late, early}));
 }
@@ -117,16 +109,13 @@ void TstBrowsePristupy::periodTabs()
     QFETCH(QDate, today);
     QFETCH(int, tab);
     QFETCH(int, rows);
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    const qint32 anna = addPerson(dir.path(), QStringLiteral("Anna"));
+    WindowFixture t;
+    const qint32 anna = addPerson(t.path(), QStringLiteral("Anna"));
     for (const QDate &d : {QDate(2023, 5, 10), QDate(2024, 2, 29), QDate(2024, 5, 3), QDate(2024, 5, 20),
                            QDate(2024, 12, 31)})
-        addLog(dir.path(), anna, d, 8, 0, 51);
+        addLog(t.path(), anna, d, 8, 0, 51);
     BrowsePristupy::setTodayForTests(today);
-    Shell::setDataDirectory(dir.path());
-    Windows windows;
-    BrowsePristupy *w = open(windows);
+    BrowsePristupy *w = open(t);
     QVERIFY(w);
     w->periodTabs()->setCurrentIndex(tab);
     QCOMPARE(listed(w->list(), LPO::ID).size(), rows);
@@ -134,15 +123,12 @@ void TstBrowsePristupy::periodTabs()
 
 void TstBrowsePristupy::followsThePersonAndBooksEntriesToIt()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    const qint32 anna = addPerson(dir.path(), QStringLiteral("Anna"));
-    const qint32 petr = addPerson(dir.path(), QStringLiteral("Petr"));
-    addLog(dir.path(), anna, QDate(2024, 5, 2), 8, 0, 51);
-    addLog(dir.path(), petr, QDate(2024, 5, 2), 9, 0, 53);
-    Shell::setDataDirectory(dir.path());
-    Windows windows;
-    BrowsePristupy *w = open(windows);
+    WindowFixture t;
+    const qint32 anna = addPerson(t.path(), QStringLiteral("Anna"));
+    const qint32 petr = addPerson(t.path(), QStringLiteral("Petr"));
+    addLog(t.path(), anna, QDate(2024, 5, 2), 8, 0, 51);
+    addLog(t.path(), petr, QDate(2024, 5, 2), 9, 0, 53);
+    BrowsePristupy *w = open(t);
     QVERIFY(w);
     QCOMPARE(GLO::TiskDrzitel.get(), anna);
     QCOMPARE(listed(w->list(), LPO::DATA), (QList<qint64>{51}));
@@ -164,7 +150,7 @@ void TstBrowsePristupy::followsThePersonAndBooksEntriesToIt()
     QCOMPARE(form->personKod(), petr);
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     QVERIFY(!w->hasRunningChild());
-    QCOMPARE(logRows(dir.path()).back().integer(LPO::DRZITEL), petr);
+    QCOMPARE(logRows(t.path()).back().integer(LPO::DRZITEL), petr);
     QCOMPARE(listed(w->list(), LPO::DRZITEL).size(), 2);
 }
 

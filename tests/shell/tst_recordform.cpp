@@ -1,4 +1,5 @@
 #include "datacontext.h"
+#include "faultycontexts.h"
 #include "faultystore.h"
 #include "fieldcheck.h"
 #include "fieldcombo.h"
@@ -7,6 +8,8 @@
 #include "recordform.h"
 #include "scratchdir.h"
 #include "scriptedreporter.h"
+#include "tablefixtures.h"
+#include "widgettest.h"
 
 #include <QFormLayout>
 #include <QPointer>
@@ -14,6 +17,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QtTest>
+
+using namespace TableFixtures;
+using namespace WidgetTest;
 
 namespace {
 
@@ -89,110 +95,11 @@ public:
     int beforeSaveCalls = 0;
 };
 
-// Deletes the windows a test made (those still alive) before the contexts they use go.
-class Windows
-{
-public:
-    ~Windows()
-    {
-        for (const QPointer<QWidget> &w : m_list)
-            delete w.data();
-    }
-    template<typename W> W *keep(W *w)
-    {
-        m_list.append(w);
-        return w;
-    }
-
-private:
-    QList<QPointer<QWidget>> m_list;
-};
-
 TestForm *openForm(Windows &windows, DataContext &ctx, TableId table, quint8 request,
                    const QString &procedure = procedureName)
 {
-    ctx.globalRequest = request;
-    auto *form = windows.keep(new TestForm(ctx, table, procedure));
-    form->openWindow();
-    return form;
+    return openWithRequest<TestForm>(windows, ctx, request, table, procedure);
 }
-
-void addUnit(const QString &dir, int id, const QString &name, int usage = 0)
-{
-    DataContext c(dir);
-    FileManager &fm = c.file(TableId::GCU_POK);
-    fm.primeRecord();
-    fm.record().setInteger(GCP::ID_GCU, id);
-    fm.record().setText(GCP::NAZEV, name);
-    fm.record().setInteger(GCP::POUZITI, usage);
-    QVERIFY(fm.insert().ok());
-}
-
-qint64 addPerson(const QString &dir, const QString &name)
-{
-    DataContext c(dir);
-    FileManager &fm = c.file(TableId::ADR_DAT);
-    fm.primeRecord();
-    fm.record().setText(ADR::NAZEV, name);
-    return fm.insert().ok() ? fm.record().integer(ADR::KOD) : -1;
-}
-
-// The record as the table holds it now (a blank record when there is none).
-Record stored(const QString &dir, TableId table, int key, qint64 value, bool *found = nullptr)
-{
-    DataContext c(dir);
-    FileManager &fm = c.file(table);
-    const bool ok = fm.fetch(key, {QVariant(value)});
-    if (found)
-        *found = ok;
-    return ok ? fm.record() : Record(table);
-}
-
-qint64 rowsOf(const QString &dir, TableId table)
-{
-    DataContext c(dir);
-    qint64 n = -1;
-    c.file(table).count({}, &n);
-    return n;
-}
-
-// Types `text` key by key, Czech letters included (QTest::keyClicks takes ASCII only).
-void type(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 128) {
-            QTest::keyClick(widget, c.toLatin1());
-            continue;
-        }
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QApplication::sendEvent(widget, &release);
-    }
-}
-
-void retype(QLineEdit *edit, const QString &text)
-{
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    type(edit, text);
-}
-
-// Makes every new context use a FaultyStore, until the scope ends.
-class FaultyContexts
-{
-public:
-    FaultyContexts()
-    {
-        DataContext::setStoreFactory([this](const QString &dir) {
-            auto s = std::make_unique<FaultyStore>(dir);
-            last = s.get();
-            return std::unique_ptr<Store>(std::move(s));
-        });
-    }
-    ~FaultyContexts() { DataContext::setStoreFactory({}); }
-    FaultyStore *last = nullptr;
-};
 
 } // namespace
 
@@ -229,6 +136,7 @@ private slots:
     void entryRefusesWhatItsPictureDoesNot_data();
     void entryRefusesWhatItsPictureDoesNot();
     void entryGivesBackWhatItShowedUntilTyped();
+    void typingReplacesTheValueShown();
     void checkBoxValues();
     void dropDownListFromTable();
 };
@@ -365,7 +273,7 @@ void TstRecordForm::viewChangesNothingAndWritesNothing()
     addUnit(dir.path(), 5, QStringLiteral("Sauna"), 1);
     FaultyContexts faulty;
     DataContext ctx(dir.path());
-    FaultyStore *store = faulty.last;
+    FaultyStore *store = faulty.last();
     Windows windows;
     QVERIFY(ctx.file(TableId::GCU_POK).fetch(GCP::PRIMARY, {5}));
     QPointer<TestForm> form = openForm(windows, ctx, TableId::GCU_POK, DataContext::ViewRecord);
@@ -394,7 +302,7 @@ void TstRecordForm::unchangedChangeWritesNothing()
     addUnit(dir.path(), 6, QStringLiteral("Bazén"), 2);
     FaultyContexts faulty;
     DataContext ctx(dir.path());
-    FaultyStore *store = faulty.last;
+    FaultyStore *store = faulty.last();
     Windows windows;
     QVERIFY(ctx.file(TableId::GCU_POK).fetch(GCP::PRIMARY, {6}));
     const qint64 row = ctx.file(TableId::GCU_POK).record().rowId();
@@ -653,7 +561,7 @@ void TstRecordForm::unknownSaveFailureAsksToRetry()
     const qint64 person = addPerson(dir.path(), QStringLiteral("Stará"));
     FaultyContexts faulty;
     DataContext ctx(dir.path());
-    FaultyStore *store = faulty.last;
+    FaultyStore *store = faulty.last();
     Windows windows;
     if (request == DataContext::ChangeRecord)
         QVERIFY(ctx.file(TableId::ADR_DAT).fetch(ADR::KeyKod, {person}));
@@ -690,7 +598,7 @@ void TstRecordForm::unknownDeleteFailureAsksToRetry()
     addUnit(dir.path(), 7, QStringLiteral("Výtah"));
     FaultyContexts faulty;
     DataContext ctx(dir.path());
-    FaultyStore *store = faulty.last;
+    FaultyStore *store = faulty.last();
     Windows windows;
     QVERIFY(ctx.file(TableId::GCU_POK).fetch(GCP::PRIMARY, {7}));
     store->failAt = store->writes;
@@ -805,6 +713,32 @@ void TstRecordForm::entryGivesBackWhatItShowedUntilTyped()
     QCOMPARE(display.focusPolicy(), Qt::NoFocus);
     display.setViewOnly(false);
     QVERIFY(display.isReadOnly());
+}
+
+void TstRecordForm::typingReplacesTheValueShown()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *number = new FieldEdit(QStringLiteral("@n-7.0"));
+    auto *date = new FieldEdit(QStringLiteral("@D17"));
+    layout->addWidget(number);
+    layout->addWidget(date);
+    number->setFieldValue(qlonglong(0));
+    date->setFieldValue(qlonglong(0));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // As a window opens with the focus in its first entry.
+    number->setFocus(Qt::ActiveWindowFocusReason);
+    QTest::keyClicks(number, QStringLiteral("1234"));
+    QCOMPARE(number->value().toLongLong(), qlonglong(1234));
+    // Reached by Tab.
+    QTest::keyClick(number, Qt::Key_Tab);
+    QVERIFY(date->hasFocus());
+    QCOMPARE(date->selectedText(), date->text());
+    // A click puts the cursor where it falls and selects nothing.
+    QTest::mouseClick(number, Qt::LeftButton, {}, QPoint(2, number->height() / 2));
+    QVERIFY(number->hasFocus());
+    QVERIFY(!number->hasSelectedText());
 }
 
 void TstRecordForm::checkBoxValues()

@@ -2,11 +2,11 @@
 #include "browselist.h"
 #include "datacontext.h"
 #include "fieldedit.h"
-#include "scratchdir.h"
-#include "scriptedreporter.h"
 #include "shell.h"
+#include "tablefixtures.h"
 #include "updategcu_pok.h"
 #include "updatekalendar.h"
+#include "windowfixture.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -14,74 +14,8 @@
 #include <QTabWidget>
 #include <QtTest>
 
-namespace {
-
-class Windows
-{
-public:
-    ~Windows()
-    {
-        for (qsizetype i = m_list.size() - 1; i >= 0; --i)
-            delete m_list[i].data();
-    }
-    template<typename W> W *keep(W *w)
-    {
-        m_list.append(w);
-        return w;
-    }
-
-private:
-    QList<QPointer<QWidget>> m_list;
-};
-
-void addUnit(const QString &dir, int id, const QString &name)
-{
-    DataContext c(dir);
-    FileManager &fm = c.file(TableId::GCU_POK);
-    QVERIFY(fm.primeRecord());
-    fm.record().setInteger(GCP::ID_GCU, id);
-    fm.record().setText(GCP::NAZEV, name);
-    QVERIFY(fm.insert().ok());
-}
-
-void addMonth(const QString &dir, int rok, int mesic, const QString &nazev)
-{
-    DataContext c(dir);
-    FileManager &fm = c.file(TableId::KALENDAR);
-    QVERIFY(fm.primeRecord());
-    fm.record().setInteger(KAL::ROK, rok);
-    fm.record().setInteger(KAL::MESIC, mesic);
-    fm.record().setInteger(KAL::PRACOVNICH_DNU, 20);
-    fm.record().setText(KAL::NAZEV, nazev);
-    QVERIFY(fm.insert().ok());
-}
-
-void retype(QLineEdit *edit, const QString &text)
-{
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-}
-
-QList<qint64> listed(BrowseList *list, int field)
-{
-    QList<qint64> out;
-    list->forEachRecord([&](const Record &r) {
-        out.append(r.integer(field));
-        return true;
-    });
-    return out;
-}
-
-qint64 rowsOf(const QString &dir, TableId table)
-{
-    DataContext c(dir);
-    qint64 n = -1;
-    c.file(table).count({}, &n);
-    return n;
-}
-
-} // namespace
+using namespace TableFixtures;
+using namespace WidgetTest;
 
 // The unit settings overview: its pages and the two lists with their forms.
 class TstAllSettings : public QObject
@@ -98,13 +32,10 @@ private slots:
 
 void TstAllSettings::pagesFollowTheNavigationButtons()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    addUnit(dir.path(), 1, QStringLiteral("Vstup"));
-    addMonth(dir.path(), 2010, 1, QStringLiteral("Leden"));
-    Shell::setDataDirectory(dir.path());
-    QPointer<ProcedureWindow> w = Shell::startProcedure(startall_settings);
-    auto *window = qobject_cast<all_settings *>(w.data());
+    WindowFixture t;
+    addUnit(t.path(), 1, QStringLiteral("Vstup"));
+    addMonth(t.path(), 2010, 1, 20, 0, QStringLiteral("Leden"));
+    QPointer<all_settings> window = startFromMenu<all_settings>(t.path(), startall_settings);
     QVERIFY(window && window->isVisible());
     QCOMPARE(window->windowTitle(), QStringLiteral("Window"));
     QCOMPARE(window->currentPage(), int(all_settings::ObecnePage));
@@ -131,30 +62,24 @@ void TstAllSettings::pagesFollowTheNavigationButtons()
     QCOMPARE(window->readerList()->parentWidget(), window->sheet()->widget(1));
     QCOMPARE(window->calendarList()->parentWidget(), window->sheet()->widget(3));
     window->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(w.isNull());
+    QVERIFY(deletedLater(window));
 }
 
 void TstAllSettings::unitAddedIsListedAtItsNumber()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    addUnit(dir.path(), 2, QStringLiteral("Vstup"));
-    addUnit(dir.path(), 9, QStringLiteral("Sklad"));
-    DataContext ctx(dir.path());
-    Windows windows;
-    auto *window = windows.keep(new all_settings(ctx));
-    window->openWindow();
+    WindowFixture t;
+    addUnit(t.path(), 2, QStringLiteral("Vstup"));
+    addUnit(t.path(), 9, QStringLiteral("Sklad"));
+    auto *window = t.open<all_settings>();
     QTest::mouseClick(window->navigationButton(all_settings::CteckyPage), Qt::LeftButton);
     QCOMPARE(window->readerButton(all_settings::NovyButton)->text(), QStringLiteral("Nový"));
-    QTest::mouseClick(window->readerButton(all_settings::NovyButton), Qt::LeftButton);
-    auto *form = windows.keep(qobject_cast<UpdateGCU_POK *>(window->runningChild()));
+    auto *form = t.runFrom<UpdateGCU_POK>(window, window->readerButton(all_settings::NovyButton));
     QVERIFY(form);
     retype(form->entry(GCP::ID_GCU), QStringLiteral("5"));
     retype(form->entry(GCP::NAZEV), QStringLiteral("Wellness"));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     QVERIFY(form->isFinished());
-    QVERIFY(reporter.entries().isEmpty());
+    QVERIFY(t.reporter().entries().isEmpty());
 
     QCOMPARE(listed(window->readerList(), GCP::ID_GCU), (QList<qint64>{2, 5, 9}));
     QCOMPARE(window->readerList()->currentRecord().text(GCP::NAZEV), QStringLiteral("Wellness"));
@@ -163,17 +88,12 @@ void TstAllSettings::unitAddedIsListedAtItsNumber()
 
 void TstAllSettings::monthAddedIsListedLast()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    addMonth(dir.path(), 2011, 3, QStringLiteral("Březen 2011"));
-    addMonth(dir.path(), 2010, 1, QStringLiteral("Leden 2010"));
-    DataContext ctx(dir.path());
-    Windows windows;
-    auto *window = windows.keep(new all_settings(ctx));
-    window->openWindow();
+    WindowFixture t;
+    addMonth(t.path(), 2011, 3, 20, 0, QStringLiteral("Březen 2011"));
+    addMonth(t.path(), 2010, 1, 20, 0, QStringLiteral("Leden 2010"));
+    auto *window = t.open<all_settings>();
     QTest::mouseClick(window->navigationButton(all_settings::KalendarPage), Qt::LeftButton);
-    QTest::mouseClick(window->calendarButton(all_settings::NovyButton), Qt::LeftButton);
-    auto *form = windows.keep(qobject_cast<UpdateKalendar *>(window->runningChild()));
+    auto *form = t.runFrom<UpdateKalendar>(window, window->calendarButton(all_settings::NovyButton));
     QVERIFY(form);
     retype(form->nazevEntry(), QStringLiteral("Prosinec 2009"));
     retype(form->dnuEntry(), QStringLiteral("21"));
@@ -181,7 +101,7 @@ void TstAllSettings::monthAddedIsListedLast()
     retype(form->rokEntry(), QStringLiteral("2009"));
     QTest::mouseClick(form->okButton(), Qt::LeftButton);
     QVERIFY(form->isFinished());
-    QVERIFY(reporter.entries().isEmpty());
+    QVERIFY(t.reporter().entries().isEmpty());
 
     // In the order of entry, not of the calendar.
     QCOMPARE(listed(window->calendarList(), KAL::ROK), (QList<qint64>{2011, 2010, 2009}));
@@ -200,22 +120,18 @@ void TstAllSettings::closingButtonsWriteNothing()
 {
     QFETCH(bool, save);
     QFETCH(int, response);
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    addUnit(dir.path(), 2, QStringLiteral("Vstup"));
-    addMonth(dir.path(), 2010, 1, QStringLiteral("Leden"));
-    DataContext ctx(dir.path());
-    Windows windows;
-    auto *window = windows.keep(new all_settings(ctx));
-    window->openWindow();
+    WindowFixture t;
+    addUnit(t.path(), 2, QStringLiteral("Vstup"));
+    addMonth(t.path(), 2010, 1, 20, 0, QStringLiteral("Leden"));
+    auto *window = t.open<all_settings>();
     QTest::mouseClick(window->navigationButton(all_settings::CteckyPage), Qt::LeftButton);
     QTest::mouseClick(save ? window->saveButton() : window->stornoButton(), Qt::LeftButton);
     QVERIFY(window->isFinished());
     QCOMPARE(int(window->response()), response);
-    QCOMPARE(int(ctx.globalResponse), response);
-    QCOMPARE(rowsOf(dir.path(), TableId::GCU_POK), 1);
-    QCOMPARE(rowsOf(dir.path(), TableId::KALENDAR), 1);
-    QVERIFY(reporter.entries().isEmpty());
+    QCOMPARE(int(t.ctx().globalResponse), response);
+    QCOMPARE(rowsOf(t.path(), TableId::GCU_POK), 1);
+    QCOMPARE(rowsOf(t.path(), TableId::KALENDAR), 1);
+    QVERIFY(t.reporter().entries().isEmpty());
 }
 
 QTEST_MAIN(TstAllSettings)

@@ -2,51 +2,23 @@
 #include "browselist.h"
 #include "datacontext.h"
 #include "fieldedit.h"
-#include "scratchdir.h"
-#include "scriptedreporter.h"
 #include "shell.h"
+#include "tablefixtures.h"
 #include "updategcu_pok.h"
+#include "windowfixture.h"
 
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
+using namespace TableFixtures;
+using namespace WidgetTest;
+
 namespace {
-
-// Deletes the windows a test made (those still alive) before the context they use goes.
-class Windows
-{
-public:
-    ~Windows()
-    {
-        for (qsizetype i = m_list.size() - 1; i >= 0; --i)
-            delete m_list[i].data();
-    }
-    template<typename W> W *keep(W *w)
-    {
-        m_list.append(w);
-        return w;
-    }
-
-private:
-    QList<QPointer<QWidget>> m_list;
-};
 
 std::vector<Record> storedUnits(const QString &dir)
 {
-    DataContext c(dir);
-    std::vector<Record> rows;
-    PageRequest all = PageRequest::forKey(tableDef(TableId::GCU_POK), GCP::PRIMARY);
-    all.limit = 0;
-    c.file(TableId::GCU_POK).readPage(all, &rows);
-    return rows;
-}
-
-// The unit list with the form its "&Vlož" button started.
-UpdateGCU_POK *insertFromList(Windows &windows, BrowseGCU_POK *list)
-{
-    QTest::mouseClick(list->insertButton(), Qt::LeftButton);
-    return windows.keep(qobject_cast<UpdateGCU_POK *>(list->runningChild()));
+    return allRows(dir, TableId::GCU_POK, GCP::PRIMARY);
 }
 
 } // namespace
@@ -63,13 +35,9 @@ private slots:
 
 void TstUpdateGCU_POK::newUnitShowsTheDefaults()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    DataContext ctx(dir.path());
-    Windows windows;
-    auto *list = windows.keep(new BrowseGCU_POK(ctx));
-    list->openWindow();
-    UpdateGCU_POK *form = insertFromList(windows, list);
+    WindowFixture t;
+    auto *list = t.open<BrowseGCU_POK>();
+    UpdateGCU_POK *form = t.runFrom<UpdateGCU_POK>(list, list->insertButton());
     QVERIFY(form);
     QCOMPARE(form->windowTitle(), QStringLiteral("Přidání úlohy"));
 
@@ -90,52 +58,37 @@ void TstUpdateGCU_POK::newUnitShowsTheDefaults()
 
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     QVERIFY(form->isFinished());
-    QVERIFY(reporter.entries().isEmpty());
-    const std::vector<Record> units = storedUnits(dir.path());
+    QVERIFY(t.reporter().entries().isEmpty());
+    const std::vector<Record> units = storedUnits(t.path());
     QCOMPARE(units.size(), size_t(1));
+    // Stored as shown.
     const Record &u = units.front();
-    QCOMPARE(u.integer(GCP::ID_GCU), 0);
-    QCOMPARE(u.integer(GCP::VERZE_GCU), 2);
-    QCOMPARE(u.integer(GCP::POUZIVAT_ZVUK_OK), 2);
-    QCOMPARE(u.integer(GCP::POUZIVAT_ZVUK_ERROR), 3);
-    QCOMPARE(u.integer(GCP::DELKA_ZVUKU), 20);
-    QCOMPARE(u.integer(GCP::ZAMEK_NA_VYSTUPU), 1);
-    QCOMPARE(u.integer(GCP::ZPOZDENI_RELE), 5);
-    QCOMPARE(u.integer(GCP::ID_POKOJE), 0);
-    QCOMPARE(u.integer(GCP::SMYCKA), 0);
-    QCOMPARE(u.integer(GCP::POUZITI), 0);
-    QCOMPARE(u.text(GCP::NAZEV), QString());
+    for (const auto &[field, text] : shown)
+        QVERIFY2(u.value(field).toString() == text, qPrintable(tableDef(TableId::GCU_POK).qualifiedName(field)));
     // The list shows the new unit and selects it.
     QCOMPARE(list->list()->currentRowId(), u.rowId());
 }
 
 void TstUpdateGCU_POK::secondUnitNumberZeroIsRefused()
 {
-    ScratchDir dir;
-    ScriptedReporter reporter;
-    DataContext ctx(dir.path());
-    Windows windows;
-    auto *list = windows.keep(new BrowseGCU_POK(ctx));
-    list->openWindow();
-    UpdateGCU_POK *first = insertFromList(windows, list);
+    WindowFixture t;
+    auto *list = t.open<BrowseGCU_POK>();
+    UpdateGCU_POK *first = t.runFrom<UpdateGCU_POK>(list, list->insertButton());
     QTest::mouseClick(first->saveButton(), Qt::LeftButton);
     QVERIFY(first->isFinished());
 
-    UpdateGCU_POK *second = insertFromList(windows, list);
+    UpdateGCU_POK *second = t.runFrom<UpdateGCU_POK>(list, list->insertButton());
     QVERIFY(second && second != first);
     QTest::mouseClick(second->saveButton(), Qt::LeftButton);
-    QCOMPARE(reporter.ids(), QList<MessageId>{MessageId::DuplicateKey});
+    QCOMPARE(t.reporter().ids(), QList<MessageId>{MessageId::DuplicateKey});
     QVERIFY(!second->isFinished());
-    QCOMPARE(storedUnits(dir.path()).size(), size_t(1));
+    QCOMPARE(storedUnits(t.path()).size(), size_t(1));
 
     // With another number the same form saves.
-    FieldEdit *number = second->entry(GCP::ID_GCU);
-    number->selectAll();
-    QTest::keyClick(number, Qt::Key_Delete);
-    QTest::keyClicks(number, QStringLiteral("4"));
+    retype(second->entry(GCP::ID_GCU), QStringLiteral("4"));
     QTest::mouseClick(second->saveButton(), Qt::LeftButton);
     QVERIFY(second->isFinished());
-    const std::vector<Record> units = storedUnits(dir.path());
+    const std::vector<Record> units = storedUnits(t.path());
     QCOMPARE(units.size(), size_t(2));
     QCOMPARE(units[1].integer(GCP::ID_GCU), 4);
 }

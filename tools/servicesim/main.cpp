@@ -2,7 +2,11 @@
 // (see servicesimulator.h), for trying the program and its tables under a writing service.
 //
 //   halvane-servicesim --data DIR [--rate N] [--count N] [--seconds S] [--people 1-5,8]
-//                      [--readers 1,3] [--seed N] [--busy-timeout MS]
+//                      [--readers 1,3] [--seed N] [--busy-timeout MS] [--journal FILE]
+//
+// With --journal, every committed event is written to FILE as it is committed, one line each
+// (LPO:ID, DATUM, CAS, DATA, CTECKA, DRZITEL, KARTA, tab-separated), for tests that check the
+// log holds exactly what the service wrote.
 //
 // Prints at the end how many events it wrote and their entry numbers, how often it retried
 // because the files were locked, and how often it took the change signal. Exit code 0 when
@@ -43,7 +47,10 @@ int main(int argc, char **argv)
     const QCommandLineOption busy(QStringLiteral("busy-timeout"),
                                   QStringLiteral("How long a statement waits for a lock, in ms (2000)."),
                                   QStringLiteral("MS"), QStringLiteral("2000"));
-    parser.addOptions({data, rate, count, seconds, people, readers, seed, busy});
+    const QCommandLineOption journal(QStringLiteral("journal"),
+                                     QStringLiteral("Write every committed event to FILE, one line each."),
+                                     QStringLiteral("FILE"));
+    parser.addOptions({data, rate, count, seconds, people, readers, seed, busy, journal});
     parser.process(app);
 
     auto usage = [](const QString &text) {
@@ -78,6 +85,8 @@ int main(int argc, char **argv)
     o.busyTimeoutMs = parser.value(busy).toInt(&ok);
     if (!ok || o.busyTimeoutMs < 0)
         return usage(QStringLiteral("--busy-timeout must be a whole number of ms"));
+
+    o.journal = parser.value(journal);
 
     ServiceSimulator simulator(o);
     SimulatorReport report;

@@ -97,6 +97,32 @@ bool ServiceSimulator::parseNumbers(const QString &list, QList<int> *out)
     return !out->isEmpty();
 }
 
+bool ServiceSimulator::writeJournal(const std::vector<PlannedEvent> &events, const std::vector<qint64> &ids,
+                                    QString *error)
+{
+    if (!m_journal)
+        return true;
+    QByteArray text;
+    for (size_t i = 0; i < ids.size() && i < events.size(); ++i) {
+        const PlannedEvent &e = events[i];
+        text += QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\n")
+                    .arg(ids[i])
+                    .arg(e.datum)
+                    .arg(e.cas)
+                    .arg(e.code)
+                    .arg(e.reader)
+                    .arg(e.person)
+                    .arg(e.card)
+                    .toUtf8();
+    }
+    // Flushed at once: whoever reads the journal while the run goes on sees whole batches.
+    if (m_journal->write(text) != text.size() || !m_journal->flush()) {
+        *error = QStringLiteral("journal %1: %2").arg(m_journal->fileName(), m_journal->errorString());
+        return false;
+    }
+    return true;
+}
+
 bool ServiceSimulator::openTable(int table, sqlite3 **db, QString *error)
 {
     // The file names are the only thing taken from the program; the rest is plain SQL.
@@ -433,7 +459,7 @@ bool ServiceSimulator::writeBatch(const std::vector<PlannedEvent> &events, QStri
             m_report.lastId = std::max(m_report.lastId, id);
         }
         m_report.written += qint64(ids.size());
-        return true;
+        return writeJournal(events, ids, error);
     }
 }
 
@@ -450,6 +476,14 @@ bool ServiceSimulator::run(SimulatorReport *report, QString *error)
     if (!(m_options.rate > 0)) {
         reason = QStringLiteral("the rate must be above 0");
         return finish(false);
+    }
+    if (!m_options.journal.isEmpty()) {
+        m_journal = std::make_unique<QFile>(m_options.journal);
+        if (!m_journal->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            reason = QStringLiteral("journal %1: %2").arg(m_options.journal, m_journal->errorString());
+            m_journal.reset();
+            return finish(false);
+        }
     }
     if (!openAll(&reason) || !loadTables(&reason) || !choosePeopleAndReaders(&reason) ||
         !loadAttendanceState(&reason))

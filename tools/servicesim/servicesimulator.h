@@ -9,6 +9,7 @@
 
 struct sqlite3;
 class EventGenerator;
+class QFile;
 
 // What the simulator is asked to do.
 struct SimulatorOptions {
@@ -21,6 +22,7 @@ struct SimulatorOptions {
     quint32 seed = 1;
     int busyTimeoutMs = 2000;  // how long one statement waits for a lock before it is retried
     int refusedPercent = 3;    // door events refused although the card is valid
+    QString journal;           // file that gets one line per committed event; empty: none
 };
 
 // What a run did.
@@ -48,6 +50,11 @@ struct SimulatorReport {
 // "GSM - otevřena brána" (66); at any other door "Otevírám dveře" (51), or now and then
 // "Zamítnut přístup" (53). A person whose card is blocked (CAR:STAV_KARTY 0) or past its
 // validity date is refused (53) everywhere. LPO:KARTA is the card's RFID code.
+//
+// With a journal file, every event is written there once its batch is committed, one line
+// each: LPO:ID, LPO:DATUM, LPO:CAS, LPO:DATA, LPO:CTECKA, LPO:DRZITEL and LPO:KARTA, separated
+// by tabs ("4711\t73950\t3600001\t41\t1\t7\t0004A3F2"). A batch that was rolled back never
+// reaches the journal, so the journal lists exactly the events the log must hold.
 class ServiceSimulator
 {
 public:
@@ -88,11 +95,13 @@ private:
     bool takeChangeSignal(QString *error);
     PlannedEvent plan(qint64 index);
     bool writeBatch(const std::vector<PlannedEvent> &events, QString *error);
+    bool writeJournal(const std::vector<PlannedEvent> &events, const std::vector<qint64> &ids, QString *error);
     void closeAll();
 
     SimulatorOptions m_options;
     SimulatorReport m_report;
     std::unique_ptr<EventGenerator> m_gen;
+    std::unique_ptr<QFile> m_journal;
     sqlite3 *m_log = nullptr;
     sqlite3 *m_cards = nullptr;
     sqlite3 *m_units = nullptr;

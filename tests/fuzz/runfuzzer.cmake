@@ -1,0 +1,33 @@
+# Runs one fuzzer for a bounded time (cmake -P, from the fuzz tests).
+#   FUZZER  the fuzzer program
+#   SEEDS   the seed corpus in the source tree: only read
+#   WORK    the fuzzer's directory in the build tree: corpus/ (a copy of the seeds plus what
+#           the fuzzer adds) and artifacts/ (inputs that crashed, hung or leaked)
+# HALVANE_FUZZ_SECONDS in the environment sets the time in seconds; 10 when unset.
+if(DEFINED ENV{HALVANE_FUZZ_SECONDS} AND NOT "$ENV{HALVANE_FUZZ_SECONDS}" STREQUAL "")
+  set(seconds "$ENV{HALVANE_FUZZ_SECONDS}")
+else()
+  set(seconds 10)
+endif()
+if(NOT seconds MATCHES "^[0-9]+$" OR seconds LESS 1)
+  message(FATAL_ERROR "HALVANE_FUZZ_SECONDS must be a whole number of seconds, not \"${seconds}\"")
+endif()
+
+file(MAKE_DIRECTORY "${WORK}/corpus" "${WORK}/artifacts")
+file(GLOB seeds "${SEEDS}/*")
+if(seeds)
+  file(COPY ${seeds} DESTINATION "${WORK}/corpus")
+endif()
+
+# -timeout: one input taking longer than 10 s is a hang; -rss_limit_mb: one run needing more
+# than 2 GiB is a fault too. Only the copy in WORK is written.
+math(EXPR hard_limit "${seconds} + 300")
+execute_process(
+  COMMAND "${FUZZER}" "-max_total_time=${seconds}" -timeout=10 -rss_limit_mb=2048
+          -print_final_stats=1 "-artifact_prefix=${WORK}/artifacts/" "${WORK}/corpus"
+  WORKING_DIRECTORY "${WORK}"
+  TIMEOUT ${hard_limit}
+  RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${FUZZER} failed (${result}); the input is in ${WORK}/artifacts/")
+endif()

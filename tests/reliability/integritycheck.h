@@ -1,0 +1,43 @@
+#pragma once
+
+#include "czechcollation.h"
+#include "schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <sqlite3.h>
+
+// SQLite's own integrity check of every table file of a data directory, each through a plain
+// connection of its own (not the program's store). The name keys order in Czech, so the
+// collation is registered first: without it their indexes cannot be checked. Returns one line
+// per file that is not "ok" (empty when every file is sound).
+inline QStringList integrityProblems(const QString &dir)
+{
+    QStringList problems;
+    for (const TableDef *def : allTables()) {
+        const QString path = QDir(dir).filePath(def->fileName());
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            problems << QStringLiteral("%1: %2").arg(def->fileName(), QString::fromUtf8(sqlite3_errmsg(db)));
+            sqlite3_close(db);
+            continue;
+        }
+        CzechCollation::install(db);
+        sqlite3_busy_timeout(db, 10000);
+        sqlite3_stmt *st = nullptr;
+        QStringList lines;
+        int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                lines << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        }
+        if (rc != SQLITE_DONE)
+            lines << QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        if (lines != QStringList{QStringLiteral("ok")})
+            problems << QStringLiteral("%1: %2").arg(def->fileName(), lines.join(QStringLiteral("; ")));
+    }
+    return problems;
+}

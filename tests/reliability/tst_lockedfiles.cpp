@@ -1,0 +1,222 @@
+#include "browsecards.h"
+#include "browselist.h"
+#include "browsemodel.h"
+#include "datacontext.h"
+#include "fieldedit.h"
+#include "integritycheck.h"
+#include "scriptedreporter.h"
+#include "tablefixtures.h"
+#include "updatecards.h"
+#include "updategcu_pok.h"
+#include "windowfixture.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace TableFixtures;
+using namespace WidgetTest;
+
+// Tables held by another station for longer than the program waits: another process
+// (lockholder) keeps the table files in a transaction it never ends, with every row deleted in
+// it, uncommitted, until it is killed as a machine that loses power. The program tells the user
+// ("Záznam nebyl přečten" when it cannot read, "Transakce přerušena" when it cannot write),
+// changes nothing, and works once the station is gone; the dead station's deletion is not seen.
+class TstLockedFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void listOpenedOnALockedTable();
+    void saveIntoATableBeingWritten();
+    void cascadeIntoATableBeingWritten();
+};
+
+namespace {
+
+class LockHolder
+{
+public:
+    // "exclusive": nobody else may read the files; "reserved": others read, nobody else writes.
+    LockHolder(const QString &mode, const QStringList &files)
+    {
+        m_process.setProgram(QStringLiteral(HALVANE_LOCKHOLDER));
+        m_process.setArguments(QStringList{mode} + files);
+        m_process.start();
+        m_locked = m_process.waitForStarted(5000) && m_process.waitForReadyRead(5000) &&
+                   m_process.readLine().trimmed() == "locked";
+    }
+    ~LockHolder() { kill(); }
+    bool locked() const { return m_locked; }
+    QString error() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
+    void kill()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_process;
+    bool m_locked = false;
+};
+
+QString tablePath(const QString &dir, TableId table)
+{
+    return QDir(dir).filePath(tableDef(table).fileName());
+}
+
+// Every row of a table with every field, read afresh by a context of its own.
+QStringList dump(const QString &dir, TableId table)
+{
+    DataContext c(dir);
+    PageRequest all;
+    all.limit = 0;
+    std::vector<Record> rows;
+    const OpResult r = c.file(table).readPage(all, &rows);
+    if (!r.ok())
+        return {QStringLiteral("<not read: %1>").arg(r.text)};
+    QStringList out;
+    for (const Record &rec : rows) {
+        QStringList values{QString::number(rec.rowId())};
+        for (int f = 0; f < rec.fieldCount(); ++f)
+            values << rec.value(f).toString();
+        out << values.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+QStringList titles(const ScriptedReporter &reporter)
+{
+    QStringList out;
+    for (const ScriptedReporter::Entry &e : reporter.entries())
+        out << e.title + QStringLiteral(" (") + e.args.file + QLatin1Char(')');
+    return out;
+}
+
+void addCards(const QString &dir)
+{
+    QVERIFY(addPerson(dir, QStringLiteral("Nováková Jana")) == 1);
+    for (const char *rfid : {"00A1", "00B2", "00C3"})
+        QVERIFY(addCard(dir, {.rfid = QString::fromLatin1(rfid), .drzitel = 1, .stav = 1}) > 0);
+}
+
+} // namespace
+
+// The card list opened while another station holds the card table exclusively.
+void TstLockedFiles::listOpenedOnALockedTable()
+{
+    WindowFixture t;
+    addCards(t.path());
+    const QStringList before = dump(t.path(), TableId::CARDS);
+    LockHolder holder(QStringLiteral("exclusive"), {tablePath(t.path(), TableId::CARDS)});
+    QVERIFY2(holder.locked(), qPrintable(holder.error()));
+    QElapsedTimer clock;
+    clock.start();
+    QPointer<BrowseCARDS> list = t.windows().keep(startFromMenu<BrowseCARDS>(t.path(), startBrowseCARDS));
+    QCoreApplication::processEvents();
+    const qint64 waited = clock.elapsed();
+    qInfo("card list on a locked table: told after %lld ms: %s", waited,
+          qPrintable(titles(t.reporter()).join(QStringLiteral("; "))));
+    QCOMPARE(t.reporter().ids(), QList<MessageId>{MessageId::RecordLocked});
+    const ScriptedReporter::Entry told = t.reporter().entries().first();
+    QCOMPARE(told.title, QStringLiteral("Záznam nebyl přečten"));
+    QCOMPARE(told.text, QStringLiteral("Záznam z databáze databze_karet je blokován jinou stanicí v síti."));
+    QVERIFY2(waited >= 9500, "told before the lock-recover time of 10 seconds");
+
+    // The station dies: its deletion is rolled back, the cards are all there.
+    holder.kill();
+    QCOMPARE(dump(t.path(), TableId::CARDS), before);
+    QVERIFY(integrityProblems(t.path()).isEmpty());
+    t.reporter().clear();
+    BrowseCARDS *again = t.windows().keep(startFromMenu<BrowseCARDS>(t.path(), startBrowseCARDS));
+    QVERIFY(again && !again->isFinished());
+    QCOMPARE(listed(again->list(), CAR::ID), (QList<qint64>{1, 2, 3}));
+    QVERIFY(t.reporter().entries().isEmpty());
+}
+
+// A card form saves while another station writes the card table and does not finish.
+void TstLockedFiles::saveIntoATableBeingWritten()
+{
+    WindowFixture t;
+    addCards(t.path());
+    const QStringList before = dump(t.path(), TableId::CARDS);
+    t.ctx().relation(TableId::CARDS).open();
+    QVERIFY(t.ctx().file(TableId::CARDS).fetch(CAR::Primary, {2}));
+    auto *form = t.openForm<UpdateCARDS>(DataContext::ChangeRecord);
+    QVERIFY(!form->isFinished());
+    retype(form->note(), QStringLiteral("nová poznámka"));
+    LockHolder holder(QStringLiteral("reserved"), {tablePath(t.path(), TableId::CARDS)});
+    QVERIFY2(holder.locked(), qPrintable(holder.error()));
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    const qint64 waited = clock.elapsed();
+    qInfo("card save into a table being written: told after %lld ms: %s", waited,
+          qPrintable(titles(t.reporter()).join(QStringLiteral("; "))));
+    QCOMPARE(t.reporter().ids(), QList<MessageId>{MessageId::TransactionFailed});
+    QCOMPARE(t.reporter().entries().first().title, QStringLiteral("Transakce přerušena"));
+    QVERIFY(!t.reporter().entries().first().args.errorText.isEmpty());
+    QVERIFY(waited >= 9500);
+    // The form stays open with what was typed.
+    QVERIFY(!form->isFinished());
+    QCOMPARE(form->note()->text(), QStringLiteral("nová poznámka"));
+
+    holder.kill();
+    QCOMPARE(dump(t.path(), TableId::CARDS), before);
+    t.reporter().clear();
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    QVERIFY(form->isFinished());
+    QCOMPARE(form->response(), quint8(DataContext::RequestCompleted));
+    QVERIFY(t.reporter().entries().isEmpty());
+    QCOMPARE(storedCard(t.path(), 2).text(CAR::POZNAMKA), QStringLiteral("nová poznámka"));
+    QCOMPARE(rowsOf(t.path(), TableId::CARDS), 3);
+    QVERIFY(integrityProblems(t.path()).isEmpty());
+}
+
+// A unit renumbered while another station writes its log and does not finish: the cascade's
+// transaction cannot start within its 2 seconds.
+void TstLockedFiles::cascadeIntoATableBeingWritten()
+{
+    WindowFixture t;
+    addUnit(t.path(), 3, QStringLiteral("Pokoj 3"));
+    for (int i = 0; i < 10; ++i)
+        QVERIFY(addLog(t.path(), {.data = 41, .karta = QStringLiteral("00B2"), .ctecka = 3}) > 0);
+    const QStringList units = dump(t.path(), TableId::GCU_POK);
+    const QStringList log = dump(t.path(), TableId::LOG_POKOJE);
+    t.ctx().relation(TableId::GCU_POK).open();
+    QVERIFY(t.ctx().file(TableId::GCU_POK).fetch(GCP::PRIMARY, {3}));
+    auto *form = t.openForm<UpdateGCU_POK>(DataContext::ChangeRecord);
+    QVERIFY(!form->isFinished());
+    retype(form->entry(GCP::ID_GCU), QStringLiteral("7"));
+    LockHolder holder(QStringLiteral("reserved"), {tablePath(t.path(), TableId::LOG_POKOJE)});
+    QVERIFY2(holder.locked(), qPrintable(holder.error()));
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    const qint64 waited = clock.elapsed();
+    qInfo("unit renumbering into a log being written: told after %lld ms: %s", waited,
+          qPrintable(titles(t.reporter()).join(QStringLiteral("; "))));
+    QCOMPARE(t.reporter().ids(), QList<MessageId>{MessageId::TransactionFailed});
+    QCOMPARE(t.reporter().entries().first().title, QStringLiteral("Transakce přerušena"));
+    QVERIFY(waited >= 1900 && waited < 9000);
+    QVERIFY(!form->isFinished());
+
+    holder.kill();
+    QCOMPARE(dump(t.path(), TableId::GCU_POK), units);
+    QCOMPARE(dump(t.path(), TableId::LOG_POKOJE), log);
+    t.reporter().clear();
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    QVERIFY(form->isFinished());
+    QCOMPARE(form->response(), quint8(DataContext::RequestCompleted));
+    QVERIFY(t.reporter().entries().isEmpty());
+    QCOMPARE(storedIntegers(t.path(), TableId::LOG_POKOJE, LPO::KeyId, {LPO::CTECKA}),
+             QList<QList<qint64>>(10, QList<qint64>{7}));
+    QVERIFY(integrityProblems(t.path()).isEmpty());
+}
+
+QTEST_MAIN(TstLockedFiles)
+#include "tst_lockedfiles.moc"

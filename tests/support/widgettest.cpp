@@ -1,0 +1,90 @@
+#include "widgettest.h"
+
+#include "browselist.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+namespace WidgetTest {
+
+Windows::~Windows()
+{
+    for (qsizetype i = m_list.size() - 1; i >= 0; --i) {
+        // A form still running in a window goes first: it works in the window's context.
+        if (auto *w = qobject_cast<ProcedureWindow *>(m_list[i].data()))
+            delete w->runningChild();
+        delete m_list[i].data();
+    }
+}
+
+void type(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClick(widget, c.toLatin1());
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+void retype(QLineEdit *edit, const QString &text)
+{
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    type(edit, text);
+}
+
+QList<QWidget *> focusOrder(QWidget *from, const QList<QWidget *> &among)
+{
+    // The chain is a ring: a bound on the steps ends the walk when a widget is not in it.
+    QList<QWidget *> chain;
+    QWidget *w = from;
+    for (int steps = 0; steps < 500 && chain.size() < among.size(); ++steps, w = w->nextInFocusChain())
+        if (among.contains(w) && !chain.contains(w))
+            chain << w;
+    return chain;
+}
+
+QStringList labelTexts(const QWidget *window)
+{
+    QStringList out;
+    for (const QLabel *l : window->findChildren<QLabel *>())
+        out << l->text();
+    return out;
+}
+
+QWidget *focused(const QWidget *window)
+{
+    return QApplication::focusWidget() ? QApplication::focusWidget() : window->focusWidget();
+}
+
+QList<qint64> listed(BrowseList *list, int field)
+{
+    QList<qint64> out;
+    list->forEachRecord([&](const Record &r) {
+        out.append(r.integer(field));
+        return true;
+    });
+    return out;
+}
+
+ProcedureWindow *clickForChild(ProcedureWindow *owner, QAbstractButton *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+    return owner->runningChild();
+}
+
+ProcedureWindow *startInDirectory(const QString &dir, const Shell::WindowFactory &start)
+{
+    Shell::setDataDirectory(dir);
+    return Shell::startProcedure(start);
+}
+
+} // namespace WidgetTest

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "datacontext.h"
+#include "procedurewindow.h"
+#include "shell.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <utility>
+
+class BrowseList;
+class QAbstractButton;
+class QLineEdit;
+
+// Driving the program's windows in a test as a user does: typing into entries, clicking a
+// window's buttons, following the focus chain, and deleting the windows a test opened.
+namespace WidgetTest {
+
+// Deletes the windows a test made (those still alive), the last made first, each after the form
+// still running in it, so that a form goes before the list that started it and all go before
+// the contexts they run in.
+class Windows
+{
+public:
+    Windows() = default;
+    ~Windows();
+
+    Windows(const Windows &) = delete;
+    Windows &operator=(const Windows &) = delete;
+
+    template<typename W> W *keep(W *w)
+    {
+        m_list.append(w);
+        return w;
+    }
+
+private:
+    QList<QPointer<QWidget>> m_list;
+};
+
+// Types `text` key by key, Czech letters included (QTest::keyClicks takes ASCII only).
+void type(QWidget *widget, const QString &text);
+// Selects what the entry shows, deletes it and types `text`.
+void retype(QLineEdit *edit, const QString &text);
+
+// The widgets of `among` in the order the Tab key reaches them, starting at `from`.
+QList<QWidget *> focusOrder(QWidget *from, const QList<QWidget *> &among);
+// The texts of every label of `window`.
+QStringList labelTexts(const QWidget *window);
+// The widget with the keyboard focus: the application's, or the one `window` would give it.
+QWidget *focused(const QWidget *window);
+// A field of every row the list shows, in its order (all pages).
+QList<qint64> listed(BrowseList *list, int field);
+
+// Makes a form of type Form in `ctx` with `request`, keeps it and opens it. For a change, a view
+// or a deletion the record is in the table's buffer already, as a list leaves it.
+template<typename Form, typename... Args>
+Form *openWithRequest(Windows &windows, DataContext &ctx, quint8 request, Args &&...args)
+{
+    ctx.globalRequest = request;
+    auto *form = windows.keep(new Form(ctx, std::forward<Args>(args)...));
+    form->openWindow();
+    return form;
+}
+
+// Clicks `button` and returns the window `owner` runs then (null when it runs none).
+ProcedureWindow *clickForChild(ProcedureWindow *owner, QAbstractButton *button);
+
+// Clicks `button` of `owner` and keeps the window it started: null when it started none of type W.
+template<typename W> W *runFrom(Windows &windows, ProcedureWindow *owner, QAbstractButton *button)
+{
+    return windows.keep(qobject_cast<W *>(clickForChild(owner, button)));
+}
+
+// Starts a window procedure as the frame's menu does, over the data directory `dir`: the window
+// has a context of its own and owns it. Null when it is no W.
+ProcedureWindow *startInDirectory(const QString &dir, const Shell::WindowFactory &start);
+template<typename W> W *startFromMenu(const QString &dir, const Shell::WindowFactory &start)
+{
+    return qobject_cast<W *>(startInDirectory(dir, start));
+}
+
+// Lets the event loop delete the windows that closed; true when `window` is gone.
+template<typename W> bool deletedLater(const QPointer<W> &window)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return window.isNull();
+}
+
+} // namespace WidgetTest

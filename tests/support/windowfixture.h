@@ -1,0 +1,51 @@
+#pragma once
+
+#include "scratchdir.h"
+#include "scriptedreporter.h"
+#include "widgettest.h"
+
+#include <memory>
+
+class QAbstractButton;
+
+// What a window test works in: a fresh data directory, a reporter that records every message
+// and answers from its script, the test's own context and the windows it opened. The context
+// opens at its first use, after the rows the test put into the tables; the windows are deleted
+// before it goes.
+class WindowFixture
+{
+public:
+    WindowFixture() = default;
+    WindowFixture(const WindowFixture &) = delete;
+    WindowFixture &operator=(const WindowFixture &) = delete;
+
+    QString path() const { return m_dir.path(); }
+    ScriptedReporter &reporter() { return m_reporter; }
+    DataContext &ctx();
+    WidgetTest::Windows &windows() { return m_windows; }
+
+    // Makes a window of type W in the context (a list), keeps it and opens it.
+    template<typename W> W *open()
+    {
+        auto *w = m_windows.keep(new W(ctx()));
+        w->openWindow();
+        return w;
+    }
+    // Makes a form of type W with `request` in the context, keeps it and opens it.
+    template<typename W> W *openForm(quint8 request)
+    {
+        return WidgetTest::openWithRequest<W>(m_windows, ctx(), request);
+    }
+    // Clicks `button` of `owner` and keeps the window it started: null when it started none of
+    // type W.
+    template<typename W> W *runFrom(ProcedureWindow *owner, QAbstractButton *button)
+    {
+        return WidgetTest::runFrom<W>(m_windows, owner, button);
+    }
+
+private:
+    ScratchDir m_dir;
+    ScriptedReporter m_reporter;
+    std::unique_ptr<DataContext> m_ctx;
+    WidgetTest::Windows m_windows;
+};
