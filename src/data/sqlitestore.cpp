@@ -259,11 +259,31 @@ OpenState SqliteStore::open(TableId table, QString *errorText)
         }
     }
     sqlite3_finalize(st);
+    // Another program's database under the table's name: never written into. (An empty file,
+    // or a database without any table, becomes the table.)
+    int tables = 0;
+    if (rc == SQLITE_OK && existed && !found) {
+        rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type='table'", -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW) {
+                tables = sqlite3_column_int(st, 0);
+                rc = SQLITE_OK;
+            }
+        }
+        sqlite3_finalize(st);
+    }
     if (rc != SQLITE_OK) {
         if (errorText)
             *errorText = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close(db);
         return existed ? existingFileState(rc) : OpenState::Failed;
+    }
+    if (tables > 0) {
+        if (errorText)
+            *errorText = QStringLiteral("no table %1").arg(QLatin1String(def.label));
+        sqlite3_close(db);
+        return OpenState::NotADatabase;
     }
     if (!readOnly) {
         exec(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
@@ -880,11 +900,29 @@ StoreResult SqliteStore::rebuildKeys(TableId table)
     // INDEX, reads the old pages first. The table's keys leave the file's schema instead (the
     // rows stay as they are) and are made anew from the rows; then the file is written afresh
     // from its rows and keys, which leaves the damaged pages behind. Written afresh with its
-    // keys in place, every row keeps its record number.
-    int rc = exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+    // keys in place, every row keeps its record number. Rows that cannot all be read are
+    // damaged themselves: the file is then left as it is.
+    sqlite3_stmt *st = nullptr;
+    const QByteArray scan = QStringLiteral("SELECT * FROM %1 NOT INDEXED").arg(quoted(def.label)).toUtf8();
+    int rc = sqlite3_prepare_v2(db, scan.constData(), -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                sqlite3_column_bytes(st, c);
+            // A value on a damaged overflow page shows only in the connection's error code.
+            const int read = sqlite3_errcode(db);
+            if (read != SQLITE_ROW && read != SQLITE_OK) {
+                rc = read;
+                break;
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        return failure(nullptr, rc);
+    rc = exec(db, QStringLiteral("BEGIN IMMEDIATE"));
     if (rc != SQLITE_OK)
         return failure(db, rc);
-    sqlite3_stmt *st = nullptr;
     qint64 version = -1;
     if (sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
         version = sqlite3_column_int64(st, 0);

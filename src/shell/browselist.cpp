@@ -829,14 +829,11 @@ bool BrowseList::forEachRecord(const std::function<bool(const Record &)> &visit,
     return m_model->forEach(visit, filtered);
 }
 
-void BrowseList::onReadFailed(const QString &errorText)
+void BrowseList::onReadFailed(const OpResult &failure)
 {
     if (!m_reported) {
         m_reported = true;
-        MessageArgs args;
-        args.file = QString::fromLatin1(m_model->def().externalName);
-        args.errorText = errorText;
-        reportMessage(MessageId::ReadFailed, args);
+        reportFailure(failure, Operation::Read, m_model->def(), false);
     }
     // The rows go and the window is told once the read that failed has returned.
     QMetaObject::invokeMethod(

@@ -13,6 +13,7 @@
 class BrowseModel;
 class DataContext;
 class FileManager;
+struct OpResult;
 class ProcedureWindow;
 class QAction;
 class QMenu;
@@ -28,8 +29,9 @@ class QTableView;
 // BrowseModel); its scroll bar is its own and places its thumb by the key value of the top
 // row. The selected row is kept by its row identity, also while it is scrolled out of sight.
 //
-// A read that fails is reported as "Chyba při čtení databáze" and readFailed() is emitted
-// (queued); the window connects it to closing itself.
+// A read that fails is reported as "Chyba při čtení databáze" ("Záznam nebyl přečten" when
+// another station holds the table longer than the wait) and readFailed() is emitted (queued);
+// the window connects it to closing itself.
 class BrowseList : public QWidget
 {
     Q_OBJECT
@@ -160,7 +162,7 @@ private:
     bool ensureCurrentVisible();
     void reposition(const Record &around);
     void afterForm(quint8 request, quint8 response, qint64 savedRowId);
-    void onReadFailed(const QString &errorText);
+    void onReadFailed(const OpResult &failure);
     void onSectionClicked(int section);
     void onScrollAction(int action);
     void onSliderMoved(int value);

@@ -207,7 +207,7 @@ bool BrowseModel::readRows(const Position &from, bool backwards, bool inclusive,
             out->clear();
             if (!m_failed) {
                 m_failed = true;
-                emit readFailed(r.text);
+                emit readFailed(r);
             }
             return false;
         }
@@ -376,7 +376,7 @@ bool BrowseModel::fetchRow(qint64 rowId, Record *out, bool *found)
     if (r.status == StoreStatus::NotFound)
         return true;
     m_failed = true;
-    emit readFailed(r.text);
+    emit readFailed(OpResult::fromStore(r));
     return false;
 }
 
@@ -391,7 +391,7 @@ bool BrowseModel::forEach(const std::function<bool(const Record &)> &visit, bool
         const OpResult r = m_file->readPage(req, &raw);
         if (!r.ok()) {
             m_failed = true;
-            emit readFailed(r.text);
+            emit readFailed(r);
             return false;
         }
         for (const Record &rec : raw)

@@ -2,6 +2,7 @@
 
 #include "browsecolumn.h"
 #include "browseorder.h"
+#include "filemanager.h"
 #include "keyscale.h"
 #include "record.h"
 #include "store.h"
@@ -23,7 +24,7 @@ class FileManager;
 // one column's field; the range and the filter of the selected order narrow every read.
 //
 // A read that fails makes the model stop reading: readFailed() is emitted once with the store's
-// text and every further read returns false.
+// result and every further read returns false.
 class BrowseModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -122,7 +123,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 signals:
-    void readFailed(const QString &errorText);
+    void readFailed(const OpResult &failure);
 
 private:
     struct Cell {

@@ -19,11 +19,18 @@ if(seeds)
   file(COPY ${seeds} DESTINATION "${WORK}/corpus")
 endif()
 
+# A fuzzer that saves files (the settings file, at every run) does so in the temporary
+# directory; on a memory file system, where there is one, the saves cost no syncs to the disk.
+set(environment)
+if(IS_DIRECTORY /dev/shm)
+  set(environment "${CMAKE_COMMAND}" -E env TMPDIR=/dev/shm)
+endif()
+
 # -timeout: one input taking longer than 10 s is a hang; -rss_limit_mb: one run needing more
-# than 2 GiB is a fault too. Only the copy in WORK is written.
+# than 2 GiB is a fault too. Nothing of the source tree is written, only the copy in WORK.
 math(EXPR hard_limit "${seconds} + 300")
 execute_process(
-  COMMAND "${FUZZER}" "-max_total_time=${seconds}" -timeout=10 -rss_limit_mb=2048
+  COMMAND ${environment} "${FUZZER}" "-max_total_time=${seconds}" -timeout=10 -rss_limit_mb=2048
           -print_final_stats=1 "-artifact_prefix=${WORK}/artifacts/" "${WORK}/corpus"
   WORKING_DIRECTORY "${WORK}"
   TIMEOUT ${hard_limit}

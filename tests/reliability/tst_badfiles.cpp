@@ -1,6 +1,7 @@
-#include "datacontext.h"
-#include "globals.h"
 #include "czechcollation.h"
+#include "datacontext.h"
+#include "faultyvfs.h"
+#include "globals.h"
 #include "integritycheck.h"
 #include "programsession.h"
 #include "scratchdir.h"
@@ -26,6 +27,7 @@ class TstBadFiles : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
 
     // Files in bad shape.
@@ -109,24 +111,6 @@ qint64 plainInteger(sqlite3 *db, const char *sql, const QByteArray &arg = QByteA
     return v;
 }
 
-// SQLite's own integrity check of one table file; empty when it is sound.
-QString fileProblems(const QString &path)
-{
-    sqlite3 *db = plainConnection(path);
-    sqlite3_stmt *st = nullptr;
-    QStringList lines;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr);
-    if (rc == SQLITE_OK) {
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            lines << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-    }
-    if (rc != SQLITE_DONE)
-        lines << QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return lines == QStringList{QStringLiteral("ok")} ? QString() : lines.join(QStringLiteral("; "));
-}
-
 // Zeroes the first page of the index `name` in the table file at `path`: the key's entries are
 // gone from the file while the rows are whole, as a page lost by the device leaves them.
 void zeroIndexPage(const QString &path, const char *name)
@@ -156,6 +140,12 @@ void addPeople(const QString &dir, int count)
 }
 
 } // namespace
+
+void TstBadFiles::initTestCase()
+{
+    // No power is cut here: the tables' syncs are not waited for.
+    FaultyVfs::install().setDeviceSyncs(false);
+}
 
 void TstBadFiles::init()
 {
@@ -267,7 +257,7 @@ void TstBadFiles::startUpGoesOnPastABadCoreTable()
     if (keptAsItWas)
         QVERIFY2(bytesOf(path) == before, "the file was written over");
     else
-        QCOMPARE(fileProblems(path), QString());
+        QCOMPARE(fileIntegrityProblems(path), QString());
     QCOMPARE(dump(dir.path(), bad == TableId::SETINGS ? TableId::STATE : TableId::SETINGS), othersBefore);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
@@ -320,7 +310,6 @@ void TstBadFiles::checkRepairsDamagedKeys()
     for (const TableCheckLine &l : first.lines) {
         lines << l.text();
         if (l.table == TableId::ADR_DAT) {
-            qInfo() << l.text();
             QCOMPARE(int(l.state), shown);
             QCOMPARE(l.records, records);
             QCOMPARE(l.detail.isEmpty(), shown == TableCheckLine::Sound);
@@ -371,7 +360,7 @@ void TstBadFiles::damagedKeyPageIsRebuiltInUse()
     for (size_t i = 0; i < rows.size(); ++i)
         QCOMPARE(rows[i].integer(ADR::KOD), qint64(i + 1));
     QCOMPARE(dump(dir.path(), TableId::ADR_DAT), before);
-    QCOMPARE(fileProblems(tablePath(dir.path(), TableId::ADR_DAT)), QString());
+    QCOMPARE(fileIntegrityProblems(tablePath(dir.path(), TableId::ADR_DAT)), QString());
 }
 
 void TstBadFiles::badSettingsFileAtStartAndEnd_data()

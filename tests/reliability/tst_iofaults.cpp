@@ -6,6 +6,7 @@
 #include "scriptedreporter.h"
 #include "updatecards.h"
 #include "updategcu_pok.h"
+#include "widgettest.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,27 +39,10 @@ private slots:
 namespace {
 
 using Kind = FaultyVfs::Kind;
+using WidgetTest::retype;
+using WidgetTest::Windows;
 const Kind allKinds[] = {FaultyVfs::Read, FaultyVfs::Write, FaultyVfs::Sync, FaultyVfs::Truncate,
                          FaultyVfs::Delete};
-
-// Deletes the windows an operation made before the context they use goes.
-class Windows
-{
-public:
-    ~Windows()
-    {
-        for (qsizetype i = m_list.size() - 1; i >= 0; --i)
-            delete m_list[i].data();
-    }
-    template<typename W> W *keep(W *w)
-    {
-        m_list.append(w);
-        return w;
-    }
-
-private:
-    QList<QPointer<QWidget>> m_list;
-};
 
 // Every row of a table in row order, one text per row with the row id and every field.
 QStringList rowsOf(const QString &dir, TableId table)
@@ -132,13 +116,6 @@ void copyFiles(const QString &from, const QString &to)
         QVERIFY(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
         QVERIFY(out.write(in.readAll()) == in.size());
     }
-}
-
-void retype(QLineEdit *edit, const QString &text)
-{
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
 }
 
 // A form still open after its save: given up the way a user does, the cancel question answered Yes.

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabBar>
 #include <QtTest>
 
 using namespace TableFixtures;
@@ -126,16 +127,36 @@ void TstLockedFiles::listOpenedOnALockedTable()
     QCOMPARE(told.title, QStringLiteral("Záznam nebyl přečten"));
     QCOMPARE(told.text, QStringLiteral("Záznam z databáze databze_karet je blokován jinou stanicí v síti."));
     QVERIFY2(waited >= 9500, "told before the lock-recover time of 10 seconds");
+    // A list whose table cannot be read closes.
+    QTRY_VERIFY(!list || list->isFinished());
 
     // The station dies: its deletion is rolled back, the cards are all there.
     holder.kill();
     QCOMPARE(dump(t.path(), TableId::CARDS), before);
-    QVERIFY(integrityProblems(t.path()).isEmpty());
+    QCOMPARE(integrityProblems(t.path()), QStringList());
     t.reporter().clear();
     BrowseCARDS *again = t.windows().keep(startFromMenu<BrowseCARDS>(t.path(), startBrowseCARDS));
     QVERIFY(again && !again->isFinished());
     QCOMPARE(listed(again->list(), CAR::ID), (QList<qint64>{1, 2, 3}));
     QVERIFY(t.reporter().entries().isEmpty());
+
+    // The list is open when a station takes the table: the next order chosen cannot be read.
+    LockHolder second(QStringLiteral("exclusive"), {tablePath(t.path(), TableId::CARDS)});
+    QVERIFY2(second.locked(), qPrintable(second.error()));
+    clock.restart();
+    QPointer<BrowseCARDS> shown = again;
+    again->orderTabs()->setCurrentIndex(2);
+    const qint64 readWait = clock.elapsed();
+    QCoreApplication::processEvents();
+    qInfo("card list reading its table once a station took it: told after %lld ms: %s", readWait,
+          qPrintable(titles(t.reporter()).join(QStringLiteral("; "))));
+    QCOMPARE(t.reporter().ids(), QList<MessageId>{MessageId::RecordLocked});
+    QCOMPARE(t.reporter().entries().first().args.file, QStringLiteral("databze_karet"));
+    QVERIFY(readWait >= 9500);
+    // A list that cannot read closes, as after any failed read.
+    QTRY_VERIFY(!shown || shown->isFinished());
+    second.kill();
+    QCOMPARE(dump(t.path(), TableId::CARDS), before);
 }
 
 // A card form saves while another station writes the card table and does not finish.
@@ -174,7 +195,7 @@ void TstLockedFiles::saveIntoATableBeingWritten()
     QVERIFY(t.reporter().entries().isEmpty());
     QCOMPARE(storedCard(t.path(), 2).text(CAR::POZNAMKA), QStringLiteral("nová poznámka"));
     QCOMPARE(rowsOf(t.path(), TableId::CARDS), 3);
-    QVERIFY(integrityProblems(t.path()).isEmpty());
+    QCOMPARE(integrityProblems(t.path()), QStringList());
 }
 
 // A unit renumbered while another station writes its log and does not finish: the cascade's
@@ -215,7 +236,7 @@ void TstLockedFiles::cascadeIntoATableBeingWritten()
     QVERIFY(t.reporter().entries().isEmpty());
     QCOMPARE(storedIntegers(t.path(), TableId::LOG_POKOJE, LPO::KeyId, {LPO::CTECKA}),
              QList<QList<qint64>>(10, QList<qint64>{7}));
-    QVERIFY(integrityProblems(t.path()).isEmpty());
+    QCOMPARE(integrityProblems(t.path()), QStringList());
 }
 
 QTEST_MAIN(TstLockedFiles)
