@@ -84,8 +84,8 @@ UpdateADR_DAT::UpdateADR_DAT(DataContext &context, QWidget *parent)
     m_telephone = edit(phones, QStringLiteral("@s20"), ADR::TELEFON1, "TELEFON1", 75, 6, 100);
     m_note = edit(notes, QStringLiteral("@s128"), ADR::POZNAMKA2, "POZNAMKA2", 6, 16, 104);
     m_fax = edit(phones, QStringLiteral("@s20"), ADR::FAX, "FAX", 75, 38, 100);
+    // Only the personal number and the code are right-aligned; "GSM:" keeps the entry's own.
     m_gsm = edit(extended, QStringLiteral("@n3"), ADR::GSM, "GSM", 40, 10, 30);
-    m_gsm->setAlignment(Qt::AlignRight);
     setFirstField(m_country);
 
     // The person's code, display-only, level with the tab captions at the top right.

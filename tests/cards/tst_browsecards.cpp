@@ -75,6 +75,7 @@ private slots:
     void stepLocator();
     void emptyListStartsNoChangeOrDelete();
     void insertChangeDeleteAsAUser();
+    void popupMenuActsOnTheCardUnderTheMouse();
     void twoListsChangeTheSameCard();
 };
 
@@ -113,6 +114,10 @@ void TstBrowseCARDS::windowAsDesigned()
                                 QStringLiteral("&5) KeyKategorie"), QStringLiteral("&6) KeyDrzitel")}));
     QCOMPARE(w->orderTabs()->currentIndex(), 0);
     QCOMPARE(w->list()->currentOrder(), 0);
+    // The Tab key goes the way the window holds its controls.
+    const QList<QWidget *> order = {w->list()->view(), w->insertButton(), w->changeButton(), w->deleteButton(),
+                                    w->orderTabs(), w->closeButton()};
+    QCOMPARE(focusOrder(w->list()->view(), order), order);
 
     // The pop-up menu offers the three record actions.
     QMenu *menu = w->list()->showPopupMenu(w->mapToGlobal(QPoint(10, 10)));
@@ -310,6 +315,48 @@ void TstBrowseCARDS::insertChangeDeleteAsAUser()
     QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY(form.isNull());
     QCOMPARE(shownIds(*w), (QList<qint64>{1}));
+}
+
+void TstBrowseCARDS::popupMenuActsOnTheCardUnderTheMouse()
+{
+    WindowFixture t;
+    addSampleCards(t.path());
+    BrowseCARDS *w = openList(t);
+    QTableView *view = w->list()->view();
+    // Rows in RFID order: cards 2, 5, 4, 1. The right button is released over card 4.
+    auto menuOverRow = [&](int row) {
+        QTest::mouseRelease(view->viewport(), Qt::RightButton, {},
+                            view->visualRect(view->model()->index(row, 0)).center());
+        QMenu *menu = w->list()->popupMenu();
+        menu->close();
+        return menu;
+    };
+    auto item = [](QMenu *menu, const char *text) {
+        for (QAction *a : menu->actions())
+            if (a->text() == QString::fromUtf8(text))
+                return a;
+        return static_cast<QAction *>(nullptr);
+    };
+    item(menuOverRow(2), "&Edituj")->trigger();
+    QPointer<UpdateCARDS> form = runningForm(w);
+    QVERIFY(form);
+    QCOMPARE(form->request(), quint8(DataContext::ChangeRecord));
+    QCOMPARE(form->cardNumber()->text(), QStringLiteral("4"));
+    QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(form.isNull());
+
+    item(menuOverRow(3), "&Vlož")->trigger();
+    form = runningForm(w);
+    QVERIFY(form);
+    QCOMPARE(form->request(), quint8(DataContext::InsertRecord));
+    QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(form.isNull());
+
+    // "&Smaž" over card 1: asked, answered No, nothing deleted.
+    item(menuOverRow(3), "&Smaž")->trigger();
+    QCOMPARE(t.reporter().ids(), (QList<MessageId>{MessageId::ConfirmDelete}));
+    QCOMPARE(rowsOf(t.path(), TableId::CARDS), 5);
+    QCOMPARE(w->list()->currentRowId(), 1);
 }
 
 void TstBrowseCARDS::twoListsChangeTheSameCard()

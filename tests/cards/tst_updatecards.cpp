@@ -66,13 +66,10 @@ void putSignal(const QString &dir, qint64 ready)
     putState(dir, 1, ready, 4321, 80123);
 }
 
-// Opens the card form with `request`; for a card, the card is first read into the buffer, as
-// the list does.
-UpdateCARDS *openForm(WindowFixture &t, quint8 request, qint64 cardId = 0)
+// Opens the card form with `request` on card `id`, read into the buffer as the list does.
+UpdateCARDS *cardForm(WindowFixture &t, quint8 request, qint64 id)
 {
-    if (cardId && !t.ctx().file(TableId::CARDS).fetch(CAR::Primary, {QVariant(cardId)}))
-        return nullptr;
-    return t.openForm<UpdateCARDS>(request);
+    return t.openFormOn<UpdateCARDS>(request, TableId::CARDS, CAR::Primary, id);
 }
 
 } // namespace
@@ -94,7 +91,9 @@ private slots:
     void refusedInsertStillLeavesTheSignal();
     void deleteLeavesTheSignalAsItWas_data();
     void deleteLeavesTheSignalAsItWas();
+    void cancelLeavesCardsAndState_data();
     void cancelLeavesCardsAndState();
+    void signalThatCannotBeWrittenDoesNotStopTheSave();
     void historyKeyOnTheTenFields();
 };
 
@@ -104,6 +103,7 @@ void TstUpdateCARDS::windowTextsAndTabOrder()
     t.ctx().globalRequest = DataContext::InsertRecord;
     QPointer<UpdateCARDS> form = t.windows().keep(new UpdateCARDS(t.ctx()));
     QCOMPARE(form->windowTitle(), QStringLiteral("Form CARDS"));
+    QCOMPARE(form->procedure(), QStringLiteral("UpdateCARDS"));  // its settings section
     form->openWindow();
     QCOMPARE(form->windowTitle(), QStringLiteral("Přidání úlohy"));
     QCOMPARE(form->size(), QSize(form->duX(358), form->duY(175)));
@@ -140,7 +140,7 @@ void TstUpdateCARDS::changeKeepsEveryHiddenField()
     const Record original = fullCard();
     const qint64 id = addRecord(t.path(), original).integer(CAR::ID);
     QVERIFY(id > 0);
-    QPointer<UpdateCARDS> form = openForm(t, DataContext::ChangeRecord, id);
+    QPointer<UpdateCARDS> form = cardForm(t, DataContext::ChangeRecord, id);
     QVERIFY(form && form->isVisible());
     QCOMPARE(form->windowTitle(), QStringLiteral("Změna úlohy"));
     QCOMPARE(form->cardNumber()->text(), QString::number(id));
@@ -170,7 +170,7 @@ void TstUpdateCARDS::insertStartsFromZeroAndBlank()
 {
     WindowFixture t;
     addCard(t.path(), {.rfid = QStringLiteral("PRVNI"), .drzitel = 0});
-    QPointer<UpdateCARDS> form = openForm(t, DataContext::InsertRecord);
+    QPointer<UpdateCARDS> form = t.openForm<UpdateCARDS>(DataContext::InsertRecord);
     QVERIFY(form && form->isVisible());
     QVERIFY(!form->active()->isChecked());
     QVERIFY(!form->allEntrances()->isChecked());
@@ -200,8 +200,9 @@ void TstUpdateCARDS::holderListInNameOrder()
     addPerson(t.path(), 2, QStringLiteral("adamová Eva"));
     addPerson(t.path(), 3, QStringLiteral("Černý Petr"));
     addPerson(t.path(), 4, QStringLiteral("Adamová Eva"));
+    addPerson(t.path(), 5, QString());  // a person without a name is listed too, first
     const qint64 id = addCard(t.path(), {.rfid = QStringLiteral("K1"), .drzitel = 3});
-    QPointer<UpdateCARDS> form = openForm(t, DataContext::ChangeRecord, id);
+    QPointer<UpdateCARDS> form = cardForm(t, DataContext::ChangeRecord, id);
     CardHolderCombo *holder = form->holder();
     QAbstractItemModel *model = holder->model();
     QCOMPARE(model->columnCount(), 2);
@@ -213,9 +214,10 @@ void TstUpdateCARDS::holderListInNameOrder()
         codes << model->index(row, 1).data().toString();
     }
     // Name order without letter case, then the code; Č after C in Czech.
-    QCOMPARE(names, (QStringList{QStringLiteral("adamová Eva"), QStringLiteral("Adamová Eva"),
+    QCOMPARE(names, (QStringList{QString(), QStringLiteral("adamová Eva"), QStringLiteral("Adamová Eva"),
                                  QStringLiteral("Černý Petr"), QStringLiteral("Novák Jan")}));
-    QCOMPARE(codes, (QStringList{QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("3"), QStringLiteral("1")}));
+    QCOMPARE(codes, (QStringList{QStringLiteral("5"), QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("3"),
+                                 QStringLiteral("1")}));
     QCOMPARE(model->index(0, 1).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
     // The holder's row is selected.
     QCOMPARE(holder->currentText(), QStringLiteral("Černý Petr"));
@@ -250,7 +252,7 @@ void TstUpdateCARDS::holderReachingTheCard()
     addPerson(t.path(), 2, QStringLiteral("Adamová Eva"));
     addPerson(t.path(), 3, QStringLiteral("Černý Petr"));
     const qint64 id = addCard(t.path(), {.rfid = QStringLiteral("K1"), .drzitel = holderBefore});
-    QPointer<UpdateCARDS> form = openForm(t, DataContext::ChangeRecord, id);
+    QPointer<UpdateCARDS> form = cardForm(t, DataContext::ChangeRecord, id);
     CardHolderCombo *holder = form->holder();
     QCOMPARE(holder->currentText(), shownBefore);
     QCOMPARE(holder->currentIndex() < 0, shownBefore.isEmpty());
@@ -289,8 +291,8 @@ void TstUpdateCARDS::everySaveRaisesTheSignal()
     const qint64 id = addCard(t.path(), {.rfid = QStringLiteral("STARA"), .drzitel = 0});
     // A new installation: STATE is empty.
     QCOMPARE(rowsOf(t.path(), TableId::STATE), 0);
-    QPointer<UpdateCARDS> form =
-        openForm(t, quint8(request), request == DataContext::InsertRecord ? 0 : id);
+    QPointer<UpdateCARDS> form = request == DataContext::InsertRecord ? t.openForm<UpdateCARDS>(quint8(request))
+                                                                       : cardForm(t, quint8(request), id);
     QVERIFY(form && form->isVisible());
     if (request == DataContext::ViewRecord) {
         QVERIFY(form->rfid()->isReadOnly());
@@ -321,7 +323,7 @@ void TstUpdateCARDS::refusedInsertStillLeavesTheSignal()
     FaultyContexts faulty;
     t.ctx();                    // made now, over a faulty store
     faulty.last()->failAt = 0;  // the card's insert
-    QPointer<UpdateCARDS> form = openForm(t, DataContext::InsertRecord);
+    QPointer<UpdateCARDS> form = t.openForm<UpdateCARDS>(DataContext::InsertRecord);
     type(form->rfid(), QStringLiteral("ODMITNUTA"));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);  // "Chyba při ukládání": No
     QVERIFY(t.reporter().saw(MessageId::RetrySave));
@@ -349,7 +351,7 @@ void TstUpdateCARDS::deleteLeavesTheSignalAsItWas()
     const QList<qint64> before = stateOf(t.path());
     const qint64 id = addCard(t.path(), {.rfid = QStringLiteral("PRYC"), .drzitel = 0});
     t.reporter().answer(ErrorReporter::Answer::Yes);  // "Potvrzení vymazání"
-    QPointer<UpdateCARDS> form = openForm(t, DataContext::DeleteRecord, id);
+    QPointer<UpdateCARDS> form = cardForm(t, DataContext::DeleteRecord, id);
     QVERIFY(form.isNull() || !form->isVisible());
     QCOMPARE(t.reporter().ids(), (QList<MessageId>{MessageId::ConfirmDelete}));
     QCOMPARE(t.ctx().globalResponse, quint8(DataContext::RequestCompleted));
@@ -357,11 +359,20 @@ void TstUpdateCARDS::deleteLeavesTheSignalAsItWas()
     QCOMPARE(stateOf(t.path()), before);
 }
 
+void TstUpdateCARDS::cancelLeavesCardsAndState_data()
+{
+    QTest::addColumn<int>("request");
+    QTest::newRow("change") << int(DataContext::ChangeRecord);
+    QTest::newRow("insert") << int(DataContext::InsertRecord);
+}
+
 void TstUpdateCARDS::cancelLeavesCardsAndState()
 {
+    QFETCH(int, request);
     WindowFixture t;
     const qint64 id = addRecord(t.path(), fullCard()).integer(CAR::ID);
-    QPointer<UpdateCARDS> form = openForm(t, DataContext::ChangeRecord, id);
+    QPointer<UpdateCARDS> form = request == DataContext::InsertRecord ? t.openForm<UpdateCARDS>(quint8(request))
+                                                                       : cardForm(t, quint8(request), id);
     retype(form->rfid(), QStringLiteral("ZRUSENO"));
     t.reporter().answer(ErrorReporter::Answer::Yes);  // "Změny nebudou uloženy!"
     QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
@@ -371,7 +382,26 @@ void TstUpdateCARDS::cancelLeavesCardsAndState()
     Record expected = fullCard();
     expected.setInteger(CAR::ID, id);
     QVERIFY(storedCard(t.path(), id).sameValues(expected));
+    QCOMPARE(rowsOf(t.path(), TableId::CARDS), 1);
     QCOMPARE(rowsOf(t.path(), TableId::STATE), 0);
+}
+
+void TstUpdateCARDS::signalThatCannotBeWrittenDoesNotStopTheSave()
+{
+    WindowFixture t;
+    putSignal(t.path(), 0);
+    const qint64 id = addCard(t.path(), {.rfid = QStringLiteral("STARA")});
+    // The status table is the service's to write only: no write bits.
+    const QString state = QDir(t.path()).filePath(tableDef(TableId::STATE).fileName());
+    QVERIFY(QFile::setPermissions(state, QFile::ReadOwner | QFile::ReadGroup));
+    QPointer<UpdateCARDS> form = cardForm(t, DataContext::ChangeRecord, id);
+    retype(form->rfid(), QStringLiteral("NOVA"));
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    // Only the file rule's notice of a table opened for reading; the card is saved all the same.
+    QCOMPARE(t.reporter().ids(), (QList<MessageId>{MessageId::AccessDenied}));
+    QCOMPARE(t.ctx().globalResponse, quint8(DataContext::RequestCompleted));
+    QCOMPARE(storedCard(t.path(), id).text(CAR::KOD_RFID), QStringLiteral("NOVA"));
+    QCOMPARE(stateOf(t.path()), (QList<qint64>{0, 4321, 80123}));
 }
 
 void TstUpdateCARDS::historyKeyOnTheTenFields()
@@ -379,7 +409,7 @@ void TstUpdateCARDS::historyKeyOnTheTenFields()
     WindowFixture t;
     addPerson(t.path(), 1, QStringLiteral("Novák Jan"));
     addPerson(t.path(), 2, QStringLiteral("Adamová Eva"));
-    QPointer<UpdateCARDS> first = openForm(t, DataContext::InsertRecord);
+    QPointer<UpdateCARDS> first = t.openForm<UpdateCARDS>(DataContext::InsertRecord);
     type(first->rfid(), QStringLiteral("HIST"));
     QTest::keyClick(first->holder(), Qt::Key_Down);  // Adamová Eva, 2
     retype(first->roomNumber(), QStringLiteral("104"));
@@ -404,7 +434,7 @@ void TstUpdateCARDS::historyKeyOnTheTenFields()
     QCOMPARE(saved.integer(CAR::VSECHNY_POKOJE), 1);
     QCOMPARE(saved.integer(CAR::CAS_PLATNOSTI), 7 * 360000 + 30 * 6000 + 15 * 100 + 1);
 
-    QPointer<UpdateCARDS> next = openForm(t, DataContext::InsertRecord);
+    QPointer<UpdateCARDS> next = t.openForm<UpdateCARDS>(DataContext::InsertRecord);
     const QList<QPair<QWidget *, int>> fields = {
         {next->rfid(), CAR::KOD_RFID},         {next->roomNumber(), CAR::CISLO_POKOJE},
         {next->note(), CAR::POZNAMKA},         {next->active(), CAR::STAV_KARTY},

@@ -19,21 +19,11 @@ using namespace WidgetTest;
 
 namespace {
 
-Record person(qint64 kod, const QString &name)
+// Opens the person form with `request` on person `kod`, read into the buffer as the people
+// lists do.
+UpdateADR_DAT *personForm(WindowFixture &t, quint8 request, qint64 kod)
 {
-    Record r(TableId::ADR_DAT);
-    r.setInteger(ADR::KOD, kod);
-    r.setText(ADR::NAZEV, name);
-    return r;
-}
-
-// Opens the person form with `request`; for a person, the person is first read into the
-// buffer, as the people lists do.
-UpdateADR_DAT *openForm(WindowFixture &t, quint8 request, qint64 kod = 0)
-{
-    if (kod && !t.ctx().file(TableId::ADR_DAT).fetch(ADR::KeyKod, {QVariant(kod)}))
-        return nullptr;
-    return t.openForm<UpdateADR_DAT>(request);
+    return t.openFormOn<UpdateADR_DAT>(request, TableId::ADR_DAT, ADR::KeyKod, kod);
 }
 
 } // namespace
@@ -50,6 +40,8 @@ private slots:
     void changeKeepsTheFieldsWithoutControls();
     void twoPeopleMayShareNameAndPersonalNumber();
     void failedSaveStillLeavesTheSignal();
+    void viewWritesNoPersonButRaisesTheSignal();
+    void gsmAboveWhatItsFieldHoldsIsRefused();
     void cancelledInsertLeavesNothing();
     void holderOfACardCannotBeDeleted();
     void historyKeyInEveryEntry();
@@ -61,6 +53,7 @@ void TstUpdateADR_DAT::windowTextsTabOrderAndFocus()
     t.ctx().globalRequest = DataContext::InsertRecord;
     QPointer<UpdateADR_DAT> form = t.windows().keep(new UpdateADR_DAT(t.ctx()));
     QCOMPARE(form->windowTitle(), QStringLiteral("Položka adresáře"));
+    QCOMPARE(form->procedure(), QStringLiteral("UpdateADR_DAT"));  // its settings section
     form->openWindow();
     QCOMPARE(form->windowTitle(), QStringLiteral("Přidání úlohy"));
     QCOMPARE(form->size(), QSize(form->duX(357), form->duY(182)));
@@ -83,6 +76,7 @@ void TstUpdateADR_DAT::windowTextsTabOrderAndFocus()
     QCOMPARE(form->password()->echoMode(), QLineEdit::Normal);
     QVERIFY(form->personalNumber()->alignment() & Qt::AlignRight);
     QVERIFY(form->code()->alignment() & Qt::AlignRight);
+    QVERIFY(!(form->gsm()->alignment() & Qt::AlignRight));
     QVERIFY(form->code()->isDisplayOnly());
 
     // The focus starts in "Stát", and the Tab key goes the declared way.
@@ -98,9 +92,9 @@ void TstUpdateADR_DAT::windowTextsTabOrderAndFocus()
 void TstUpdateADR_DAT::insertWithOnlyANameShowsTheCodeAtOnce()
 {
     WindowFixture t;
-    addRecord(t.path(), person(1, QStringLiteral("První")));
-    addRecord(t.path(), person(4, QStringLiteral("Čtvrtý")));
-    QPointer<UpdateADR_DAT> form = openForm(t, DataContext::InsertRecord);
+    addPerson(t.path(), 1, QStringLiteral("První"));
+    addPerson(t.path(), 4, QStringLiteral("Čtvrtý"));
+    QPointer<UpdateADR_DAT> form = t.openForm<UpdateADR_DAT>(DataContext::InsertRecord);
     QVERIFY(form && form->isVisible());
     // The next free code, shown before anything is saved.
     QCOMPARE(form->code()->text(), QStringLiteral("5"));
@@ -122,7 +116,7 @@ void TstUpdateADR_DAT::insertWithOnlyANameShowsTheCodeAtOnce()
 void TstUpdateADR_DAT::countryIsCutToItsField()
 {
     WindowFixture t;
-    QPointer<UpdateADR_DAT> form = openForm(t, DataContext::InsertRecord);
+    QPointer<UpdateADR_DAT> form = t.openForm<UpdateADR_DAT>(DataContext::InsertRecord);
     const QString country = QStringLiteral("Spojené království Vel");  // 22 characters...
     type(form->country(), country + QStringLiteral("kéB"));        // ...and 25 typed
     QCOMPARE(form->country()->text().size(), 25);
@@ -134,7 +128,9 @@ void TstUpdateADR_DAT::countryIsCutToItsField()
 void TstUpdateADR_DAT::changeKeepsTheFieldsWithoutControls()
 {
     WindowFixture t;
-    Record before = person(3, QStringLiteral("Marie Malá"));
+    Record before(TableId::ADR_DAT);
+    before.setInteger(ADR::KOD, 3);
+    before.setText(ADR::NAZEV, QStringLiteral("Marie Malá"));
     before.setText(ADR::TELEFON2, QStringLiteral("+420 555 111"));
     before.setInteger(ADR::STRAVA, 2);
     before.setInteger(ADR::DOCHAZKA, 1);
@@ -142,7 +138,7 @@ void TstUpdateADR_DAT::changeKeepsTheFieldsWithoutControls()
     before.setText(ADR::TELEFON1, QStringLiteral("111"));
     before.setInteger(ADR::GSM, 9);
     addRecord(t.path(), before);
-    QPointer<UpdateADR_DAT> form = openForm(t, DataContext::ChangeRecord, 3);
+    QPointer<UpdateADR_DAT> form = personForm(t, DataContext::ChangeRecord, 3);
     QCOMPARE(form->windowTitle(), QStringLiteral("Změna úlohy"));
     QCOMPARE(form->code()->text(), QStringLiteral("3"));
     QCOMPARE(form->gsm()->text(), QStringLiteral("9"));
@@ -166,7 +162,7 @@ void TstUpdateADR_DAT::twoPeopleMayShareNameAndPersonalNumber()
 {
     WindowFixture t;
     for (int i = 0; i < 2; ++i) {
-        QPointer<UpdateADR_DAT> form = openForm(t, DataContext::InsertRecord);
+        QPointer<UpdateADR_DAT> form = t.openForm<UpdateADR_DAT>(DataContext::InsertRecord);
         type(form->name(), QStringLiteral("Jan Novák"));
         retype(form->personalNumber(), QStringLiteral("1234"));
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
@@ -187,7 +183,7 @@ void TstUpdateADR_DAT::failedSaveStillLeavesTheSignal()
     FaultyContexts faulty;
     t.ctx();                    // made now, over a faulty store
     faulty.last()->failAt = 1;  // write 0 reserves the code, write 1 is the person's save
-    QPointer<UpdateADR_DAT> form = openForm(t, DataContext::InsertRecord);
+    QPointer<UpdateADR_DAT> form = t.openForm<UpdateADR_DAT>(DataContext::InsertRecord);
     type(form->name(), QStringLiteral("Nezapsaný"));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);  // "Chyba při ukládání": No
     QVERIFY(t.reporter().saw(MessageId::RetrySave));
@@ -197,10 +193,53 @@ void TstUpdateADR_DAT::failedSaveStillLeavesTheSignal()
     QCOMPARE(storedPerson(t.path(), 1).text(ADR::NAZEV), QString());
 }
 
+void TstUpdateADR_DAT::viewWritesNoPersonButRaisesTheSignal()
+{
+    WindowFixture t;
+    addPerson(t.path(), 3, QStringLiteral("Marie Malá"));
+    putState(t.path(), 1, 0, 11, 22);
+    const Record before = storedPerson(t.path(), 3);
+    QPointer<UpdateADR_DAT> form = personForm(t, DataContext::ViewRecord, 3);
+    QCOMPARE(form->windowTitle(), QStringLiteral("Zobrazení úlohy"));
+    for (FieldEdit *e : {form->name(), form->street(), form->town(), form->postcode(), form->country(),
+                         form->personalNumber(), form->password(), form->telephone(), form->mobile(), form->fax(),
+                         form->note(), form->gsm()})
+        QVERIFY2(e->isReadOnly(), qPrintable(e->objectName()));
+    type(form->name(), QStringLiteral("X"));
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    QVERIFY(form.isNull() || !form->isVisible());
+    QCOMPARE(t.ctx().globalResponse, quint8(DataContext::RequestCancelled));
+    QVERIFY(storedPerson(t.path(), 3).sameValues(before));
+    QCOMPARE(stateOf(t.path()), (QList<qint64>{1, 11, 22}));
+    QVERIFY(t.reporter().entries().isEmpty());
+}
+
+// The entry takes three digits while the field holds 0 to 255: a larger number is refused as
+// out of range, with the form open on it, instead of being stored cut or wrapped.
+void TstUpdateADR_DAT::gsmAboveWhatItsFieldHoldsIsRefused()
+{
+    WindowFixture t;
+    addPerson(t.path(), 3, QStringLiteral("Marie Malá"));
+    QPointer<UpdateADR_DAT> form = personForm(t, DataContext::ChangeRecord, 3);
+    retype(form->gsm(), QStringLiteral("300"));
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    QCOMPARE(t.reporter().ids(), (QList<MessageId>{MessageId::ValueOutOfRange}));
+    QVERIFY(form && form->isVisible());
+    QCOMPARE(form->tabs()->currentIndex(), 1);
+    QCOMPARE(focused(form), static_cast<QWidget *>(form->gsm()));
+    QCOMPARE(storedPerson(t.path(), 3).integer(ADR::GSM), 0);
+    QCOMPARE(signalFlag(t.path()), 1);
+
+    retype(form->gsm(), QStringLiteral("255"));
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    QCOMPARE(t.ctx().globalResponse, quint8(DataContext::RequestCompleted));
+    QCOMPARE(storedPerson(t.path(), 3).integer(ADR::GSM), 255);
+}
+
 void TstUpdateADR_DAT::cancelledInsertLeavesNothing()
 {
     WindowFixture t;
-    QPointer<UpdateADR_DAT> form = openForm(t, DataContext::InsertRecord);
+    QPointer<UpdateADR_DAT> form = t.openForm<UpdateADR_DAT>(DataContext::InsertRecord);
     QCOMPARE(rowsOf(t.path(), TableId::ADR_DAT), 1);  // the reserved code
     type(form->name(), QStringLiteral("Zrušený"));
     t.reporter().answer(ErrorReporter::Answer::Yes);  // "Změny nebudou uloženy!"
@@ -213,15 +252,15 @@ void TstUpdateADR_DAT::cancelledInsertLeavesNothing()
 void TstUpdateADR_DAT::holderOfACardCannotBeDeleted()
 {
     WindowFixture t;
-    addRecord(t.path(), person(1, QStringLiteral("Držitel Karty")));
-    addRecord(t.path(), person(2, QStringLiteral("Náhradník")));
+    addPerson(t.path(), 1, QStringLiteral("Držitel Karty"));
+    addPerson(t.path(), 2, QStringLiteral("Náhradník"));
     const qint64 card = addCard(t.path(), {.rfid = QStringLiteral("K1"), .drzitel = 1});
     addLog(t.path(), {.datum = 80000, .drzitel = 1});
     addLog(t.path(), {.datum = 80000, .drzitel = 1});
     putState(t.path(), 1, 0);
 
     t.reporter().answer(ErrorReporter::Answer::Yes);  // "Potvrzení vymazání"
-    QPointer<UpdateADR_DAT> form = openForm(t, DataContext::DeleteRecord, 1);
+    QPointer<UpdateADR_DAT> form = personForm(t, DataContext::DeleteRecord, 1);
     QVERIFY(form.isNull() || !form->isVisible());
     QCOMPARE(t.reporter().ids(), (QList<MessageId>{MessageId::ConfirmDelete, MessageId::RestrictDelete}));
     QCOMPARE(t.ctx().globalResponse, quint8(DataContext::RequestCancelled));
@@ -231,10 +270,8 @@ void TstUpdateADR_DAT::holderOfACardCannotBeDeleted()
     QCOMPARE(signalFlag(t.path()), 0);
 
     // The card gets another holder through the card form, as a user would give it.
-    QVERIFY(t.ctx().file(TableId::CARDS).fetch(CAR::Primary, {QVariant(card)}));
-    t.ctx().globalRequest = DataContext::ChangeRecord;
-    QPointer<UpdateCARDS> cardForm = t.windows().keep(new UpdateCARDS(t.ctx()));
-    cardForm->openWindow();
+    QPointer<UpdateCARDS> cardForm = t.openFormOn<UpdateCARDS>(DataContext::ChangeRecord, TableId::CARDS, CAR::Primary, card);
+    QVERIFY(cardForm);
     QCOMPARE(cardForm->holder()->currentText(), QStringLiteral("Držitel Karty"));
     QTest::keyClick(cardForm->holder(), Qt::Key_Down);  // "Náhradník", 2
     QTest::mouseClick(cardForm->saveButton(), Qt::LeftButton);
@@ -244,7 +281,7 @@ void TstUpdateADR_DAT::holderOfACardCannotBeDeleted()
 
     t.reporter().clear();
     t.reporter().answer(ErrorReporter::Answer::Yes);
-    form = openForm(t, DataContext::DeleteRecord, 1);
+    form = personForm(t, DataContext::DeleteRecord, 1);
     QCOMPARE(t.reporter().ids(), (QList<MessageId>{MessageId::ConfirmDelete}));
     QCOMPARE(t.ctx().globalResponse, quint8(DataContext::RequestCompleted));
     storedPerson(t.path(), 1, &found);
@@ -257,7 +294,7 @@ void TstUpdateADR_DAT::holderOfACardCannotBeDeleted()
 void TstUpdateADR_DAT::historyKeyInEveryEntry()
 {
     WindowFixture t;
-    QPointer<UpdateADR_DAT> first = openForm(t, DataContext::InsertRecord);
+    QPointer<UpdateADR_DAT> first = t.openForm<UpdateADR_DAT>(DataContext::InsertRecord);
     type(first->name(), QStringLiteral("Eva Dlouhá"));
     type(first->street(), QStringLiteral("Dlouhá 5"));
     type(first->town(), QStringLiteral("Brno"));
@@ -276,7 +313,7 @@ void TstUpdateADR_DAT::historyKeyInEveryEntry()
     QCOMPARE(saved.integer(ADR::OSOBNI_CISLO), 77);
     QCOMPARE(saved.integer(ADR::GSM), 12);
 
-    QPointer<UpdateADR_DAT> next = openForm(t, DataContext::InsertRecord);
+    QPointer<UpdateADR_DAT> next = t.openForm<UpdateADR_DAT>(DataContext::InsertRecord);
     const QList<QPair<FieldEdit *, int>> entries = {
         {next->name(), ADR::NAZEV},          {next->street(), ADR::ULICE},     {next->town(), ADR::MESTO},
         {next->postcode(), ADR::PSC},        {next->country(), ADR::STAT},     {next->personalNumber(), ADR::OSOBNI_CISLO},

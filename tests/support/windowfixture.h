@@ -1,5 +1,6 @@
 #pragma once
 
+#include "schema.h"
 #include "scratchdir.h"
 #include "scriptedreporter.h"
 #include "widgettest.h"
@@ -36,6 +37,15 @@ public:
     {
         return WidgetTest::openWithRequest<W>(m_windows, ctx(), request);
     }
+    // Reads the record of `table` whose `key` starts with `value` into the table's buffer, as a
+    // list does for a change, a view or a deletion, and opens a form of type W on it with
+    // `request`: null when there is no such record.
+    template<typename W> W *openFormOn(quint8 request, TableId table, int key, qint64 value)
+    {
+        return fetch(table, key, value) ? openForm<W>(request) : nullptr;
+    }
+    // Reads that record into the buffer of `table` in the context; false when there is none.
+    bool fetch(TableId table, int key, qint64 value);
     // Clicks `button` of `owner` and keeps the window it started: null when it started none of
     // type W.
     template<typename W> W *runFrom(ProcedureWindow *owner, QAbstractButton *button)
