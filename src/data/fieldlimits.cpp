@@ -109,10 +109,12 @@ bool fits(const FieldDef &field, const QVariant &value)
     }
 }
 
-int fitRecord(Record &record)
+int fitRecord(Record &record, const Record *asRead)
 {
     const TableDef &def = record.def();
     for (int i = 0; i < int(def.fields.size()); ++i) {
+        if (asRead && record.value(i) == asRead->value(i))
+            continue;
         const FieldDef &f = def.fields[size_t(i)];
         if (f.isText()) {
             const int limit = f.type == FieldType::String ? f.size : f.size - 1;

@@ -19,7 +19,11 @@ QString fromCp1250(const QByteArray &bytes);
 // other limit. Returns the index of the first field whose value cannot be stored (a character
 // outside code page 1250, a BYTE outside 0..255, a LONG outside 32 bits, a DECIMAL with more
 // digits than its bytes hold), or -1 when the record fits. Nothing is changed but the cuts.
-int fitRecord(Record &record);
+// With `asRead` (a change of a stored record), a field that still holds the value it was read
+// with is left as it is, neither cut nor checked: it is written back as the table held it, so a
+// value the communication service stored beyond the layout in a field the form does not show
+// never stops a save.
+int fitRecord(Record &record, const Record *asRead = nullptr);
 
 // Whether a single value fits the field (texts: after cutting).
 bool fits(const FieldDef &field, const QVariant &value);

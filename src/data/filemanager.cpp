@@ -198,7 +198,7 @@ OpResult FileManager::update()
 {
     if (!use())
         return unavailable();
-    const int bad = FieldLimits::fitRecord(m_record);
+    const int bad = FieldLimits::fitRecord(m_record, &m_asRead);
     if (bad >= 0)
         return OpResult{OpResult::OutOfRange, StoreStatus::Ok, QString(), bad};
     Record now = m_record;

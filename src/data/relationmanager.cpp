@@ -59,7 +59,7 @@ OpResult RelationManager::update()
     FileManager &fm = file();
     if (!fm.use())
         return fm.unavailable();
-    const int bad = FieldLimits::fitRecord(fm.record());
+    const int bad = FieldLimits::fitRecord(fm.record(), &fm.asRead());
     if (bad >= 0)
         return OpResult{OpResult::OutOfRange, StoreStatus::Ok, QString(), bad};
 

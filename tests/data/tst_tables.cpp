@@ -5,6 +5,7 @@
 #include "scratchdir.h"
 #include "scriptedreporter.h"
 #include "sqlitestore.h"
+#include "tablefixtures.h"
 
 #include <QFile>
 #include <QtTest>
@@ -31,6 +32,7 @@ private slots:
     void decimalKeptExactly();
     void duplicateInUniqueKeyRefused();
     void hiddenFieldsSurviveAChange();
+    void valueBeyondTheLayoutKeptThroughAChange();
 };
 
 namespace {
@@ -386,4 +388,36 @@ void TstTables::hiddenFieldsSurviveAChange()
 }
 
 QTEST_GUILESS_MAIN(TstTables)
+// The communication service writes the card table through plain SQLite, which holds any value:
+// a value beyond the layout in a field the card form does not show must not stop the user's
+// changes to the card, and goes back as it was. Typed into a field, it is refused as ever.
+void TstTables::valueBeyondTheLayoutKeptThroughAChange()
+{
+    ScratchDir dir;
+    ScriptedReporter reporter;
+    const qint64 id = TableFixtures::addCard(dir.path(), {.rfid = QStringLiteral("00A1")});
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(dir.file(QStringLiteral("databze_karet.sqlite"))).constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, "UPDATE CARDS SET MASAZ_PROGRAM = 300, KOD = 'Kód služby přes dvacet znaků'", nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    sqlite3_close(db);
+
+    DataContext ctx(dir.path());
+    FileManager &cards = ctx.file(TableId::CARDS);
+    QVERIFY(cards.fetch(CAR::Primary, {QVariant(id)}));
+    cards.record().setText(CAR::POZNAMKA, QStringLiteral("změněno"));
+    QVERIFY(ctx.relation(TableId::CARDS).update().ok());
+    Record now = TableFixtures::storedCard(dir.path(), id);
+    QCOMPARE(now.text(CAR::POZNAMKA), QStringLiteral("změněno"));
+    QCOMPARE(now.integer(CAR::MASAZ_PROGRAM), 300);
+    QCOMPARE(now.text(CAR::KOD), QStringLiteral("Kód služby přes dvacet znaků"));
+
+    QVERIFY(cards.fetch(CAR::Primary, {QVariant(id)}));
+    cards.record().setInteger(CAR::MASAZ_PROGRAM, 301);
+    const OpResult refused = ctx.relation(TableId::CARDS).update();
+    QCOMPARE(refused.kind, OpResult::OutOfRange);
+    QCOMPARE(refused.field, int(CAR::MASAZ_PROGRAM));
+    QCOMPARE(TableFixtures::storedCard(dir.path(), id).integer(CAR::MASAZ_PROGRAM), 300);
+}
+
 #include "tst_tables.moc"
