@@ -28,16 +28,13 @@ public:
     enum Page { AttendancePage = 0, CardsPage = 1 };
     enum CardTab { AllCards = 0, ActiveCards = 1, InactiveCards = 2 };
 
-    BrowseList *attendanceList() const { return m_attendance; }
+    BrowseList *attendanceList() const { return entryList(); }
     BrowseList *cardList() const { return m_cards; }
     QTabBar *cardTabs() const { return m_cardTabs; }
     QStackedWidget *pages() const { return m_pages; }
     QLabel *personName() const { return m_name; }
     QPushButton *attendanceButton() const { return m_pageAttendance; }
     QPushButton *cardsButton() const { return m_pageCards; }
-    QPushButton *insertButton() const { return m_insert; }
-    QPushButton *changeButton() const { return m_change; }
-    QPushButton *deleteButton() const { return m_delete; }
     QPushButton *copyButton() const { return m_copy; }
     QPushButton *printButton() const { return m_print; }
     QAction *copyItem() const { return m_copyItem; }
@@ -46,14 +43,8 @@ public:
     QPushButton *deleteCardButton() const { return m_deleteCard; }
 
 public slots:
-    void insertEntry();
-    void changeEntry();
-    void deleteEntry();
     void copyEntry();
     void printReport();
-    void insertCard();
-    void changeCard();
-    void deleteCard();
     void showPage(int page);
 
 protected:
@@ -61,22 +52,18 @@ protected:
     void refillForPerson() override;
     void refillPeriod() override;
     void personHighlighted(const Record &person) override;
+    ProcedureWindow *makeEntryForm(DataContext &context, quint8 request, qint32 personKod) override;
 
 private:
     void refillAttendance();
     void refillCards();
     void updateCopyEnabled();
-    void runEntryForm(quint8 request);
     void runCardForm(quint8 request);
 
     QLabel *m_name = nullptr;
     QPushButton *m_pageAttendance = nullptr;
     QPushButton *m_pageCards = nullptr;
     QStackedWidget *m_pages = nullptr;
-    BrowseList *m_attendance = nullptr;
-    QPushButton *m_insert = nullptr;
-    QPushButton *m_change = nullptr;
-    QPushButton *m_delete = nullptr;
     QPushButton *m_copy = nullptr;
     QPushButton *m_print = nullptr;
     QAction *m_copyItem = nullptr;

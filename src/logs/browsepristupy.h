@@ -18,27 +18,11 @@ public:
     explicit BrowsePristupy(DataContext &context, QWidget *parent = nullptr);
     ~BrowsePristupy() override;
 
-    BrowseList *list() const { return m_list; }
-    QPushButton *insertButton() const { return m_insert; }
-    QPushButton *changeButton() const { return m_change; }
-    QPushButton *deleteButton() const { return m_delete; }
-
-public slots:
-    void insertEntry();
-    void changeEntry();
-    void deleteEntry();
+    BrowseList *list() const { return entryList(); }
 
 protected:
     bool useLists() override;
     void refillForPerson() override;
-
-private:
-    void runEntryForm(quint8 request);
-
-    BrowseList *m_list = nullptr;
-    QPushButton *m_insert = nullptr;
-    QPushButton *m_change = nullptr;
-    QPushButton *m_delete = nullptr;
 };
 
 // Starts the access window from the frame ("Přístupy"); the window takes ownership of the context.

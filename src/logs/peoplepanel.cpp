@@ -8,6 +8,7 @@
 #include "stddatetime.h"
 #include "updateadr_dat.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -91,6 +92,13 @@ PeoplePanel::PeoplePanel(ProcedureWindow *owner, int nameWidthDu, QWidget *paren
     // Every event of the list may have moved the highlight, or read the person anew.
     connect(m_list, &BrowseList::currentChanged, this, [this](const Record &r) { emit personChanged(r); });
     connect(m_list, &BrowseList::refilled, this, [this] { emit personChanged(m_list->currentRecord()); });
+    // The list selects the pressed row before it tells of the press: this filter, called before
+    // the list's own, notes who was highlighted until then.
+    m_list->view()->viewport()->installEventFilter(this);
+    connect(m_list, &BrowseList::cellPressed, this, [this](int, const Record &r) {
+        if (r.rowId() != 0 && r.rowId() == m_highlightedBeforePress)
+            emit personPressed(r);
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(owner->duX(3), owner->duY(3), owner->duX(3), owner->duY(3));
@@ -113,6 +121,13 @@ PeoplePanel::PeoplePanel(ProcedureWindow *owner, int nameWidthDu, QWidget *paren
 }
 
 PeoplePanel::~PeoplePanel() = default;
+
+bool PeoplePanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list->view()->viewport() && event->type() == QEvent::MouseButtonPress)
+        m_highlightedBeforePress = m_list->currentRowId();
+    return QWidget::eventFilter(watched, event);
+}
 
 qint32 PeoplePanel::personKod() const
 {

@@ -20,7 +20,8 @@ class QTabBar;
 // "Uživatelé", the people of ADR_DAT in code order with sort headers and a step locator on
 // ADR:KOD, the buttons "&Vlož", "&Edituj", "&Smaž" (the person form UpdateADR_DAT) and
 // "&CZavřít". It tells its window whenever the highlighted person may have changed
-// (personChanged), also when the list was read again with the same person.
+// (personChanged), also when the list was read again with the same person, and when the user
+// pressed the person that was highlighted already (personPressed).
 //
 // It also holds what both windows share about the period tabs: their texts, "today" (which the
 // tests may fix) and the date conditions of each tab.
@@ -72,6 +73,11 @@ public:
 signals:
     // The highlighted person (an empty record when there is none), after every event of the list.
     void personChanged(const Record &person);
+    // A press on the row of the person who was highlighted before it.
+    void personPressed(const Record &person);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     ProcedureWindow *m_owner;
@@ -80,4 +86,5 @@ private:
     QPushButton *m_change = nullptr;
     QPushButton *m_delete = nullptr;
     QPushButton *m_close = nullptr;
+    qint64 m_highlightedBeforePress = 0;  // row identity
 };

@@ -6,6 +6,7 @@
 #include "globals.h"
 #include "peoplepanel.h"
 #include "relationmanager.h"
+#include "updatelog_pokoje.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -30,7 +31,8 @@ PeopleWindow::PeopleWindow(const QString &procedure, DataContext &context, int n
     auto *leftLayout = new QVBoxLayout(leftFrame);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->addWidget(m_people);
-    connect(m_people, &PeoplePanel::personChanged, this, &PeopleWindow::followPerson);
+    connect(m_people, &PeoplePanel::personChanged, this, [this](const Record &r) { followPerson(r, false); });
+    connect(m_people, &PeoplePanel::personPressed, this, [this](const Record &r) { followPerson(r, true); });
     connect(m_people->list(), &BrowseList::readFailed, this, [this] { finish(DataContext::RequestCancelled); });
 
     m_rightFrame = new QFrame(this);
@@ -83,6 +85,30 @@ QPushButton *PeopleWindow::addButton(QWidget *parent, const QString &name, const
     return b;
 }
 
+std::array<QPushButton *, 3> PeopleWindow::addRecordButtons(BrowseList *list, const std::array<QString, 3> &names,
+                                                            const std::array<QString, 3> &texts,
+                                                            const std::function<void(quint8)> &run,
+                                                            QWidget *parent, QHBoxLayout *into)
+{
+    const quint8 requests[3] = {DataContext::InsertRecord, DataContext::ChangeRecord, DataContext::DeleteRecord};
+    const Images::Icon icons[3] = {Images::New, Images::Edit, Images::Delete};
+    std::array<std::function<void()>, 3> actions;
+    std::array<QPushButton *, 3> buttons{};
+    for (size_t i = 0; i < 3; ++i) {
+        actions[i] = [run, request = requests[i]] { run(request); };
+        buttons[i] = addButton(parent, names[i], texts[i]);
+        buttons[i]->setIcon(Images::icon(icons[i]));
+        connect(buttons[i], &QPushButton::clicked, this, actions[i]);
+        into->addWidget(buttons[i]);
+    }
+    BrowseList::Actions listActions;
+    listActions.insert = actions[0];
+    listActions.change = actions[1];
+    listActions.remove = actions[2];
+    list->setActions(listActions);
+    return buttons;
+}
+
 BrowseList *PeopleWindow::makeList(TableId table, const QString &name, int minHeightDu, QWidget *parent)
 {
     auto *list = new BrowseList(context(), table, parent);
@@ -93,26 +119,107 @@ BrowseList *PeopleWindow::makeList(TableId table, const QString &name, int minHe
     return list;
 }
 
-QString PeopleWindow::unitName(const Record &logRow) const
+BrowseColumn PeopleWindow::textColumn(const QString &header, int widthDu, const QString &picture,
+                                      std::function<QString(const Record &)> text)
 {
-    return m_units.value(int(logRow.integer(LPO::CTECKA)));
+    BrowseColumn c;
+    c.header = header;
+    c.widthDu = widthDu;
+    c.alignment = Qt::AlignLeft;
+    c.headerAlignment = Qt::AlignHCenter;
+    c.picture = Picture::parse(picture);
+    c.value = [text = std::move(text)](const Record &r) { return QVariant(text(r)); };
+    return c;
 }
 
-void PeopleWindow::readUnitNames()
+std::vector<BrowseColumn> PeopleWindow::logColumns(BrowseColumn action, BrowseColumn place,
+                                                   std::vector<BrowseColumn> after)
+{
+    const Qt::Alignment right = Qt::AlignRight;
+    const Qt::Alignment left = Qt::AlignLeft;
+    const Qt::Alignment centred = Qt::AlignHCenter;
+    std::vector<BrowseColumn> columns{
+        BrowseColumn::ofField(LPO::DATUM, QStringLiteral("Datum"), 63, centred, centred, QStringLiteral("@D17"), 0),
+        BrowseColumn::ofField(LPO::CAS, QStringLiteral("Cas"), 30, centred, centred, QStringLiteral("@T7"), 0),
+        std::move(action),
+        std::move(place),
+        BrowseColumn::ofField(LPO::KATEGORIE_KARTY, QStringLiteral("Kategorie karty"), 70, centred, centred,
+                              QStringLiteral("@n-14"), 0),
+        BrowseColumn::ofField(LPO::KARTA, QStringLiteral("Karta"), 82, centred, centred, QStringLiteral("@s16"), 0),
+        BrowseColumn::ofField(LPO::ID, QStringLiteral("Id"), 56, centred, centred, QStringLiteral("@n-14"), 0),
+        BrowseColumn::ofField(LPO::DRZITEL, QStringLiteral("Drzitel"), 56, right, left, QStringLiteral("@n-14"), 0),
+    };
+    for (BrowseColumn &c : after)
+        columns.push_back(std::move(c));
+    return columns;
+}
+
+BrowseColumn PeopleWindow::placeColumn(const QString &header, int widthDu) const
+{
+    // The join to the door units is an outer one: a reader without a unit has no name.
+    return textColumn(header, widthDu, QStringLiteral("@s30"),
+                      [this](const Record &r) { return m_units.value(int(r.integer(LPO::CTECKA))); });
+}
+
+BrowseList *PeopleWindow::makeLogList(const QString &name, int minHeightDu, QWidget *parent,
+                                      std::vector<BrowseColumn> columns, const BrowseOrder &order,
+                                      QHBoxLayout *buttons)
+{
+    m_entries = makeList(TableId::LOG_POKOJE, name, minHeightDu, parent);
+    m_entries->setColumns(std::move(columns));
+    m_entries->setOrders({order});
+    m_entries->setSortHeaders(true);
+    const auto made = addRecordButtons(
+        m_entries,
+        {QStringLiteral("insertEntry"), QStringLiteral("changeEntry"), QStringLiteral("deleteEntry")},
+        {QStringLiteral("Nový záznam"), QStringLiteral("Změnit záznam"), QStringLiteral("Smazat záznam")},
+        [this](quint8 request) { runEntryForm(request); }, parent, buttons);
+    m_insert = made[0];
+    m_change = made[1];
+    m_delete = made[2];
+    return m_entries;
+}
+
+void PeopleWindow::fillLogList()
 {
     m_units = PeoplePanel::unitNames(context());
+    if (m_shownPerson < 0)
+        m_entries->setRange(0, {}, {PeoplePanel::nothing(LPO::ID)});
+    else
+        m_entries->setRange(0, {QVariant(qlonglong(m_shownPerson))},
+                            PeoplePanel::periodConditions(m_periods->currentIndex()));
+    m_entries->fill();
 }
 
-void PeopleWindow::runEntryForm(BrowseList *list, quint8 request,
-                                const std::function<ProcedureWindow *(DataContext &, qint32)> &make,
-                                const std::function<void(quint8)> &done)
+ProcedureWindow *PeopleWindow::makeEntryForm(DataContext &context, quint8 request, qint32 personKod)
+{
+    Q_UNUSED(request);
+    return new UpdateLOG_POKOJE(context, personKod, this);
+}
+
+void PeopleWindow::runEntryForm(quint8 request)
 {
     if (request == DataContext::InsertRecord && !m_people->hasPerson())
         return;
     // The entry is booked to the person highlighted here, whatever other windows highlight.
     const qint32 kod = m_people->personKod();
-    list->runForm(
-        this, request, [make, kod](DataContext &c) { return make(c, kod); }, done);
+    m_entries->runForm(this, request,
+                       [this, request, kod](DataContext &c) { return makeEntryForm(c, request, kod); });
+}
+
+void PeopleWindow::insertEntry()
+{
+    runEntryForm(DataContext::InsertRecord);
+}
+
+void PeopleWindow::changeEntry()
+{
+    runEntryForm(DataContext::ChangeRecord);
+}
+
+void PeopleWindow::deleteEntry()
+{
+    runEntryForm(DataContext::DeleteRecord);
 }
 
 void PeopleWindow::openTables()
@@ -140,7 +247,7 @@ bool PeopleWindow::prepareWindow()
     m_ready = true;
     m_people->list()->fill();
     // An empty address book emits no change of the highlight: the lists are narrowed here.
-    followPerson(m_people->list()->currentRecord());
+    followPerson(m_people->list()->currentRecord(), false);
     m_people->list()->setFocus(Qt::OtherFocusReason);
     return true;
 }
@@ -154,7 +261,7 @@ void PeopleWindow::paintEvent(QPaintEvent *event)
     p.drawPixmap(0, 0, m_wallpaper);
 }
 
-void PeopleWindow::followPerson(const Record &person)
+void PeopleWindow::followPerson(const Record &person, bool reread)
 {
     if (!m_ready)
         return;
@@ -163,9 +270,13 @@ void PeopleWindow::followPerson(const Record &person)
     const qint64 kod = any ? person.integer(ADR::KOD) : -1;
     if (any)
         GLO::TiskDrzitel.set(qint32(kod));
-    // The same person read anew keeps the lists as they are; another one reads them afresh.
-    if (kod == m_shownPerson)
+    // The same person read anew keeps the lists as they are; another one, or a press on the
+    // person, reads them afresh.
+    if (m_listsNarrowed && kod == m_shownPerson && !reread)
         return;
+    // Without a person the lists are narrowed to nothing, so that reading them again (after a
+    // form) never shows everybody's rows.
+    m_listsNarrowed = true;
     m_shownPerson = kod;
     refillForPerson();
 }

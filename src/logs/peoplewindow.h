@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browsecolumn.h"
+#include "browseorder.h"
 #include "images.h"
 #include "procedurewindow.h"
 #include "record.h"
@@ -8,7 +10,9 @@
 #include <QHash>
 #include <QPixmap>
 
+#include <array>
 #include <functional>
+#include <vector>
 
 class BrowseList;
 class PeoplePanel;
@@ -20,8 +24,13 @@ class QTabBar;
 
 // What the two people windows (BrowseAdresar, BrowsePristupy) share: the people of ADR_DAT in
 // the left frame, a right frame for the window's own lists, the tables they keep open, the
-// wallpaper, and following the highlighted person: every change of the highlight sets
-// GLO:TiskDrzitel, and another person than the one shown refills the window's lists.
+// wallpaper, following the highlighted person, the period tabs and the window's log list of the
+// person with its entry buttons.
+//
+// Every change of the highlight, and every press on the highlighted person, sets
+// GLO:TiskDrzitel; another person than the one shown, or a press on the shown one, reads the
+// window's lists again. The entry buttons run the attendance entry form UpdateLOG_POKOJE; a new
+// entry is booked to the person highlighted in this window, whatever other windows highlight.
 class PeopleWindow : public ProcedureWindow
 {
     Q_OBJECT
@@ -34,6 +43,16 @@ public:
 
     PeoplePanel *people() const { return m_people; }
     QTabBar *periodTabs() const { return m_periods; }
+    // The log list of the person, and its buttons "Nový záznam", "Změnit záznam", "Smazat záznam".
+    BrowseList *entryList() const { return m_entries; }
+    QPushButton *insertButton() const { return m_insert; }
+    QPushButton *changeButton() const { return m_change; }
+    QPushButton *deleteButton() const { return m_delete; }
+
+public slots:
+    void insertEntry();
+    void changeEntry();
+    void deleteEntry();
 
 protected:
     // `nameWidthDu`: the width of the people list's name column.
@@ -46,15 +65,36 @@ protected:
     QLabel *addHeading(const QString &text, Images::Icon icon, QWidget *parent, QHBoxLayout *into);
     // A button of the right frame's button rows.
     QPushButton *addButton(QWidget *parent, const QString &name, const QString &text);
-    // A log list of the right frame, with the window's read failures ending it.
+    // The insert, change and delete buttons of `list` (icons new, edit, delete; object names and
+    // captions in that order), added to `into`: they, and the list's keys and pop-up menu, call
+    // `run` with the request.
+    std::array<QPushButton *, 3> addRecordButtons(BrowseList *list, const std::array<QString, 3> &names,
+                                                  const std::array<QString, 3> &texts,
+                                                  const std::function<void(quint8)> &run, QWidget *parent,
+                                                  QHBoxLayout *into);
+    // A list of the right frame, with the window's read failures ending it.
     BrowseList *makeList(TableId table, const QString &name, int minHeightDu, QWidget *parent);
+
+    // A column computed from the row: left-aligned, indented, with a centred header.
+    static BrowseColumn textColumn(const QString &header, int widthDu, const QString &picture,
+                                   std::function<QString(const Record &)> text);
+    // The columns of both log lists: "Datum", "Cas", `action`, `place`, "Kategorie karty",
+    // "Karta", "Id", "Drzitel", then `after` (the windows show reader and code differently).
+    static std::vector<BrowseColumn> logColumns(BrowseColumn action, BrowseColumn place,
+                                                std::vector<BrowseColumn> after);
+    // The column of the reader's name (GCP:NAZEV, empty for a reader that matches no unit).
+    BrowseColumn placeColumn(const QString &header, int widthDu) const;
+    // The window's log list of the person, read in `order` (which starts with LPO:DRZITEL), with
+    // sort headers, its record actions and the three entry buttons, added to `buttons`.
+    BrowseList *makeLogList(const QString &name, int minHeightDu, QWidget *parent, std::vector<BrowseColumn> columns,
+                            const BrowseOrder &order, QHBoxLayout *buttons);
+    // Reads the log list for the shown person within the selected period tab.
+    void fillLogList();
 
     // Whether the window is prepared: its lists follow the highlight and the tabs from now on.
     bool isReady() const { return m_ready; }
     // The code of the person the lists show; -1 when there is none.
     qint64 shownPerson() const { return m_shownPerson; }
-    // GCP:NAZEV of the reader of a log row (the lists' "Místo"); empty for an unknown reader.
-    QString unitName(const Record &logRow) const;
 
     // Reads the window's lists for the shown person; refillPeriod() those the period tabs narrow.
     virtual void refillForPerson() = 0;
@@ -63,11 +103,9 @@ protected:
     virtual void personHighlighted(const Record &person) { Q_UNUSED(person); }
     // Whether the window's own lists could open their table.
     virtual bool useLists() = 0;
-    // The entry form of the window's log list for this window's person.
-    void runEntryForm(BrowseList *list, quint8 request, const std::function<ProcedureWindow *(DataContext &, qint32)> &make,
-                      const std::function<void(quint8)> &done = {});
-
-    void readUnitNames();
+    // The entry form of `request` on the log list; `personKod` is this window's person.
+    virtual ProcedureWindow *makeEntryForm(DataContext &context, quint8 request, qint32 personKod);
+    void runEntryForm(quint8 request);
 
     void openTables() override;
     void closeTables() override;
@@ -75,12 +113,17 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void followPerson(const Record &person);
+    void followPerson(const Record &person, bool reread);
 
     PeoplePanel *m_people = nullptr;
     QFrame *m_rightFrame = nullptr;
     QTabBar *m_periods = nullptr;
+    BrowseList *m_entries = nullptr;
+    QPushButton *m_insert = nullptr;
+    QPushButton *m_change = nullptr;
+    QPushButton *m_delete = nullptr;
     qint64 m_shownPerson = -1;
+    bool m_listsNarrowed = false;  // the lists were set to the shown person once
     bool m_ready = false;
     QHash<int, QString> m_units;  // GCP:NAZEV by GCP:ID_GCU
     QPixmap m_wallpaper;

@@ -1,5 +1,8 @@
 #include "browseadresar.h"
 #include "browselist.h"
+#include "browsemodel.h"
+#include "browsepristupy.h"
+#include "cardholdercombo.h"
 #include "fieldcombo.h"
 #include "fieldedit.h"
 #include "globals.h"
@@ -7,16 +10,22 @@
 #include "peoplepanel.h"
 #include "shell.h"
 #include "tiskdochazky.h"
+#include "updatecards.h"
 #include "updatelog_pokoje.h"
 #include "windowfixture.h"
 
 #include <QAction>
+#include <QImage>
+#include <QPointer>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableView>
 #include <QtTest>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace PeopleFixture;
 using namespace WidgetTest;
@@ -34,6 +43,31 @@ UpdateLOG_POKOJE *entryForm(BrowseAdresar *w)
     return qobject_cast<UpdateLOG_POKOJE *>(w->runningChild());
 }
 
+// Whether some pixel of the row's first column is drawn on the screen in `colour` (or near it:
+// the edges of the letters are blended with the background).
+bool drawnIn(BrowseList *list, int row, const QColor &colour)
+{
+    QTableView *view = list->view();
+    const QImage image = view->viewport()->grab().toImage();
+    const QRect cellRect = view->visualRect(view->model()->index(row, 0)).intersected(image.rect());
+    for (int y = cellRect.top(); y <= cellRect.bottom(); ++y)
+        for (int x = cellRect.left(); x <= cellRect.right(); ++x)
+        {
+            const QColor p = image.pixelColor(x, y);
+            if (std::max({std::abs(p.red() - colour.red()), std::abs(p.green() - colour.green()),
+                          std::abs(p.blue() - colour.blue())}) <= 60)
+                return true;
+        }
+    return false;
+}
+
+// Presses the row of the people list on the screen, as a user does with the mouse.
+void press(BrowseList *list, int row)
+{
+    QTableView *view = list->view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
+}
+
 } // namespace
 
 // The attendance window: the person's entries by period, their colours, copying, the report and
@@ -49,16 +83,20 @@ private slots:
     void periodTabs_data();
     void periodTabs();
     void attendanceCodesOnlyWithColours();
+    void selectedRowsInTheListsColours();
     void unknownReaderHasNoPlace();
     void copySavedAddsASecondEntry();
     void copyCancelledAddsNothing();
     void printActsForThisWindowsPerson();
+    void pressOnThePersonActsForItAgain();
     void cardTabs();
+    void cardButtonsRunTheCardForm();
 };
 
 void TstBrowseAdresar::emptyAddressBook()
 {
     WindowFixture t;
+    addCard(t.path(), 0, QStringLiteral("NOBODY"), 1);
     BrowseAdresar *w = open(t);
     QVERIFY(w && w->isVisible());
     QCOMPARE(w->windowTitle(), QStringLiteral("Browse the ADR_DAT file"));
@@ -68,6 +106,21 @@ void TstBrowseAdresar::emptyAddressBook()
     QVERIFY(!w->copyButton()->isEnabled());
     QVERIFY(!w->copyItem()->isEnabled());
     QCOMPARE(w->personName()->text(), QString());
+    QCOMPARE(w->pages()->currentIndex(), int(BrowseAdresar::AttendancePage));
+    // Without a person there is nobody to book an entry to.
+    QTest::mouseClick(w->insertButton(), Qt::LeftButton);
+    QVERIFY(!w->hasRunningChild());
+    // A card form run from the empty page leaves it empty: nobody's cards are nobody's to show.
+    QTest::mouseClick(w->cardsButton(), Qt::LeftButton);
+    auto *cardForm = qobject_cast<UpdateCARDS *>(clickForChild(w, w->insertCardButton()));
+    QVERIFY(cardForm);
+    cardForm->reject();
+    QVERIFY(!w->hasRunningChild());
+    QVERIFY(w->cardList()->isEmpty());
+    QPointer<BrowseAdresar> alive(w);
+    QTest::mouseClick(w->people()->closeButton(), Qt::LeftButton);
+    QVERIFY(!w->placedWindow()->isVisible());
+    QVERIFY(deletedLater(alive));
 }
 
 void TstBrowseAdresar::newEntryGoesToThePersonWithoutEntries()
@@ -106,6 +159,8 @@ void TstBrowseAdresar::periodTabs_data()
 
     QTest::newRow("yesterday on 1 March is 29 February") << QDate(2024, 3, 1) << int(PeoplePanel::Yesterday)
                                                          << QList<int>{229};
+    QTest::newRow("yesterday on 1 March 2023 is 28 February") << QDate(2023, 3, 1) << int(PeoplePanel::Yesterday)
+                                                              << QList<int>{228};
     QTest::newRow("today") << QDate(2024, 3, 1) << int(PeoplePanel::Today) << QList<int>{301};
     QTest::newRow("this month in May: this year only") << QDate(2024, 5, 20) << int(PeoplePanel::ThisMonth)
                                                        << QList<int>{503, 520};
@@ -125,15 +180,17 @@ void TstBrowseAdresar::periodTabs()
     WindowFixture t;
     const qint32 anna = addPerson(t.path(), QStringLiteral("Anna"));
     const qint32 other = addPerson(t.path(), QStringLiteral("Other"));
-    for (const QDate &d : {QDate(2023, 5, 10), QDate(2024, 2, 28), QDate(2024, 2, 29), QDate(2024, 3, 1),
-                           QDate(2024, 4, 30), QDate(2024, 5, 3), QDate(2024, 5, 20), QDate(2024, 12, 31),
-                           QDate(2025, 1, 1)})
+    // May, December and January of more than one year: the month alone does not decide.
+    const QList<QDate> dates{QDate(2023, 2, 28), QDate(2023, 5, 10), QDate(2023, 12, 15), QDate(2024, 1, 5),
+                             QDate(2024, 2, 28), QDate(2024, 2, 29), QDate(2024, 3, 1),   QDate(2024, 4, 30),
+                             QDate(2024, 5, 3),  QDate(2024, 5, 20), QDate(2024, 12, 31), QDate(2025, 1, 1)};
+    for (const QDate &d : dates)
         addLog(t.path(), anna, d, 8, 0, 41);
     addLog(t.path(), other, today, 9, 0, 41);
     BrowseAdresar::setTodayForTests(today);
     BrowseAdresar *w = open(t);
     QVERIFY(w);
-    QCOMPARE(listed(w->attendanceList(), LPO::DATUM).size(), 9);
+    QCOMPARE(listed(w->attendanceList(), LPO::DATUM).size(), dates.size());
     w->periodTabs()->setCurrentIndex(tab);
     QList<int> got;
     for (qint64 d : listed(w->attendanceList(), LPO::DATUM)) {
@@ -151,11 +208,25 @@ void TstBrowseAdresar::attendanceCodesOnlyWithColours()
     addLog(t.path(), anna, day, 8, 0, 41);
     addLog(t.path(), anna, day, 9, 0, 51);
     addLog(t.path(), anna, day, 10, 0, 15);
+    addLog(t.path(), anna, day, 11, 0, 14);
+    addLog(t.path(), anna, day, 12, 0, 0);
     addLog(t.path(), anna, day, 16, 0, 43);
+    BrowseAdresar::setTodayForTests(day);
     BrowseAdresar *w = open(t);
     QVERIFY(w);
     BrowseList *list = w->attendanceList();
+    // The door event and the unknown codes are in none of the period tabs.
+    for (int tab : {PeoplePanel::All, PeoplePanel::Today, PeoplePanel::ThisMonth}) {
+        w->periodTabs()->setCurrentIndex(tab);
+        QCOMPARE(listed(list, LPO::DATA), (QList<qint64>{41, 15, 43}));
+    }
+    BrowseAdresar::setTodayForTests(day.addDays(1));
+    w->periodTabs()->setCurrentIndex(PeoplePanel::Yesterday);
     QCOMPARE(listed(list, LPO::DATA), (QList<qint64>{41, 15, 43}));
+    BrowseAdresar::setTodayForTests(day.addMonths(1));
+    w->periodTabs()->setCurrentIndex(PeoplePanel::LastMonth);
+    QCOMPARE(listed(list, LPO::DATA), (QList<qint64>{41, 15, 43}));
+
     QCOMPARE(cell(list, 0, 2), QStringLiteral("Příchod"));
     QCOMPARE(cell(list, 1, 2), QStringLiteral("Dovolená"));
     QCOMPARE(cell(list, 2, 2), QStringLiteral("Odchod"));
@@ -164,7 +235,29 @@ void TstBrowseAdresar::attendanceCodesOnlyWithColours()
         QCOMPARE(model->index(0, column).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 128, 64));
         QCOMPARE(model->index(2, column).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
         QVERIFY(!model->index(1, column).data(Qt::ForegroundRole).value<QColor>().isValid());
+        for (int row = 0; row < 3; ++row)
+            QVERIFY(!model->index(row, column).data(Qt::BackgroundRole).isValid());
     }
+}
+
+void TstBrowseAdresar::selectedRowsInTheListsColours()
+{
+    WindowFixture t;
+    const qint32 anna = addPerson(t.path(), QStringLiteral("Anna"));
+    addLog(t.path(), anna, QDate(2024, 5, 2), 8, 0, 41);
+    addLog(t.path(), anna, QDate(2024, 5, 2), 16, 0, 43);
+    BrowseAdresar *w = open(t);
+    QVERIFY(w);
+    BrowseList *list = w->attendanceList();
+    const QColor green(0, 128, 64);
+    const QColor red(255, 0, 0);
+    // The arrival is selected: drawn in the selection's colours, the departure in red.
+    QVERIFY(!drawnIn(list, 0, green));
+    QVERIFY(drawnIn(list, 1, red));
+    press(list, 1);
+    QCOMPARE(list->currentRecord().integer(LPO::DATA), 43);
+    QVERIFY(drawnIn(list, 0, green));
+    QVERIFY(!drawnIn(list, 1, red));
 }
 
 void TstBrowseAdresar::unknownReaderHasNoPlace()
@@ -185,9 +278,20 @@ void TstBrowseAdresar::copySavedAddsASecondEntry()
 {
     WindowFixture t;
     const qint32 anna = addPerson(t.path(), QStringLiteral("Anna"));
-    const qint64 first = addLog(t.path(), anna, QDate(2024, 5, 2), 8, 0, 41, 4);
+    const qint32 petr = addPerson(t.path(), QStringLiteral("Petr"));
+    const qint64 first = TableFixtures::addLog(t.path(), {.data = 41,
+                                                          .datum = StdDateTime::fromYmd(2024, 5, 2),
+                                                          .cas = StdDateTime::fromHms(8, 0),
+                                                          .karta = QStringLiteral("04A1B2"),
+                                                          .poznamka = QStringLiteral("zapomněl kartu"),
+                                                          .drzitel = anna,
+                                                          .ctecka = 4,
+                                                          .kategorie = 7});
+    const Record original = TableFixtures::storedLog(t.path(), first);
     BrowseAdresar *w = open(t);
     QVERIFY(w);
+    // Another people window highlighted Petr since: the copy stays Anna's.
+    GLO::TiskDrzitel.set(petr);
     QTest::mouseClick(w->copyButton(), Qt::LeftButton);
     UpdateLOG_POKOJE *form = entryForm(w);
     QVERIFY(form);
@@ -195,19 +299,22 @@ void TstBrowseAdresar::copySavedAddsASecondEntry()
     QCOMPARE(form->actionList()->currentText(), QStringLiteral("Příchod"));
     QVERIFY(form->timeEntry()->text().trimmed().endsWith(QStringLiteral("8:00")));
     QCOMPARE(form->record().integer(LPO::DATUM), StdDateTime::fromYmd(2024, 5, 2));
+    QCOMPARE(form->userName()->text(), QStringLiteral("Anna"));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     QVERIFY(!w->hasRunningChild());
     const std::vector<Record> rows = logRows(t.path());
     QCOMPARE(rows.size(), size_t(2));
-    QCOMPARE(rows[0].integer(LPO::ID), first);
+    QVERIFY(rows[0].sameValues(original));
     QVERIFY(rows[1].integer(LPO::ID) != first);
-    for (int f : {int(LPO::DRZITEL), int(LPO::DATUM), int(LPO::CAS), int(LPO::DATA), int(LPO::CTECKA)})
-        QCOMPARE(rows[1].integer(f), rows[0].integer(f));
-    QCOMPARE(rows[1].text(LPO::KARTA), rows[0].text(LPO::KARTA));
+    for (int f = 0; f < original.fieldCount(); ++f)
+        if (f != LPO::ID)
+            QCOMPARE(rows[1].value(f), original.value(f));
+    QCOMPARE(listed(w->attendanceList(), LPO::ID), (QList<qint64>{first, rows[1].integer(LPO::ID)}));
     // The next "Nový záznam" starts blank again.
     QTest::mouseClick(w->insertButton(), Qt::LeftButton);
     QVERIFY(entryForm(w));
     QCOMPARE(entryForm(w)->actionList()->currentText(), QString());
+    QCOMPARE(entryForm(w)->cardEntry()->text().trimmed(), QString());
     t.reporter().answer(ErrorReporter::Answer::Yes);
     entryForm(w)->reject();
 }
@@ -246,6 +353,30 @@ void TstBrowseAdresar::printActsForThisWindowsPerson()
     QVERIFY(!first->hasRunningChild());
 }
 
+void TstBrowseAdresar::pressOnThePersonActsForItAgain()
+{
+    WindowFixture t;
+    const qint32 anna = addPerson(t.path(), QStringLiteral("Anna"));
+    const qint32 petr = addPerson(t.path(), QStringLiteral("Petr"));
+    addLog(t.path(), anna, QDate(2024, 5, 2), 8, 0, 41);
+    BrowseAdresar *w = open(t);
+    BrowsePristupy *other = t.windows().keep(startFromMenu<BrowsePristupy>(t.path(), startBrowsePristupy));
+    QVERIFY(w && other);
+    highlight(other->people()->list(), petr);
+    QCOMPARE(GLO::TiskDrzitel.get(), petr);
+    // Another station books a departure to Anna meanwhile.
+    addLog(t.path(), anna, QDate(2024, 5, 2), 16, 0, 43);
+    QCOMPARE(listed(w->attendanceList(), LPO::DATA), (QList<qint64>{41, 43}));
+    QCOMPARE(w->attendanceList()->model()->rowCount(), 1);
+    // Pressing Anna, highlighted already, makes her the program's person again and reads her
+    // entries anew.
+    press(w->people()->list(), 0);
+    QCOMPARE(w->people()->personKod(), anna);
+    QCOMPARE(GLO::TiskDrzitel.get(), anna);
+    QCOMPARE(w->attendanceList()->model()->rowCount(), 2);
+    QCOMPARE(cell(w->attendanceList(), 1, 2), QStringLiteral("Odchod"));
+}
+
 void TstBrowseAdresar::cardTabs()
 {
     WindowFixture t;
@@ -270,6 +401,42 @@ void TstBrowseAdresar::cardTabs()
     QCOMPARE(listed(w->cardList(), CAR::DRZITEL), (QList<qint64>{petr}));
     QTest::mouseClick(w->attendanceButton(), Qt::LeftButton);
     QCOMPARE(w->pages()->currentIndex(), int(BrowseAdresar::AttendancePage));
+}
+
+void TstBrowseAdresar::cardButtonsRunTheCardForm()
+{
+    WindowFixture t;
+    const qint32 anna = addPerson(t.path(), QStringLiteral("Anna"));
+    const qint32 petr = addPerson(t.path(), QStringLiteral("Petr"));
+    addCard(t.path(), anna, QStringLiteral("A1"), 1);
+    BrowseAdresar *w = open(t);
+    QVERIFY(w);
+    QTest::mouseClick(w->cardsButton(), Qt::LeftButton);
+    QCOMPARE(listed(w->cardList(), CAR::DRZITEL), (QList<qint64>{anna}));
+
+    // The card goes to Petr through the card form: it leaves Anna's page.
+    auto *form = qobject_cast<UpdateCARDS *>(clickForChild(w, w->changeCardButton()));
+    QVERIFY(form);
+    QCOMPARE(form->request(), quint8(DataContext::ChangeRecord));
+    QCOMPARE(form->holder()->currentText(), QStringLiteral("Anna"));
+    QTest::keyClick(form->holder(), Qt::Key_Down);
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    QVERIFY(!w->hasRunningChild());
+    QVERIFY(w->cardList()->isEmpty());
+    highlight(w->people()->list(), petr);
+    QCOMPARE(listed(w->cardList(), CAR::KOD_RFID).size(), 1);
+    QCOMPARE(w->cardList()->currentRecord().text(CAR::KOD_RFID), QStringLiteral("A1"));
+
+    form = qobject_cast<UpdateCARDS *>(clickForChild(w, w->insertCardButton()));
+    QVERIFY(form);
+    QCOMPARE(form->request(), quint8(DataContext::InsertRecord));
+    form->reject();
+    QVERIFY(!w->hasRunningChild());
+
+    t.reporter().answer(ErrorReporter::Answer::Yes);
+    QVERIFY(clickForChild(w, w->deleteCardButton()) == nullptr);
+    QVERIFY(w->cardList()->isEmpty());
+    QCOMPARE(TableFixtures::rowsOf(t.path(), TableId::CARDS), 0);
 }
 
 QTEST_MAIN(TstBrowseAdresar)

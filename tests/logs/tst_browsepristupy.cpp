@@ -111,8 +111,9 @@ void TstBrowsePristupy::periodTabs()
     QFETCH(int, rows);
     WindowFixture t;
     const qint32 anna = addPerson(t.path(), QStringLiteral("Anna"));
-    for (const QDate &d : {QDate(2023, 5, 10), QDate(2024, 2, 29), QDate(2024, 5, 3), QDate(2024, 5, 20),
-                           QDate(2024, 12, 31)})
+    // May and December of two years: the month alone does not decide.
+    for (const QDate &d : {QDate(2023, 5, 10), QDate(2023, 12, 15), QDate(2024, 2, 29), QDate(2024, 5, 3),
+                           QDate(2024, 5, 20), QDate(2024, 12, 31)})
         addLog(t.path(), anna, d, 8, 0, 51);
     BrowsePristupy::setTodayForTests(today);
     BrowsePristupy *w = open(t);
@@ -152,6 +153,15 @@ void TstBrowsePristupy::followsThePersonAndBooksEntriesToIt()
     QVERIFY(!w->hasRunningChild());
     QCOMPARE(logRows(t.path()).back().integer(LPO::DRZITEL), petr);
     QCOMPARE(listed(w->list(), LPO::DRZITEL).size(), 2);
+
+    // "Smazat záznam" deletes the highlighted row once confirmed.
+    const qint64 gone = w->list()->currentRecord().integer(LPO::ID);
+    t.reporter().answer(ErrorReporter::Answer::Yes);
+    QTest::mouseClick(w->deleteButton(), Qt::LeftButton);
+    QVERIFY(!w->hasRunningChild());
+    QCOMPARE(logRows(t.path()).size(), size_t(2));
+    QVERIFY(!listed(w->list(), LPO::ID).contains(gone));
+    QCOMPARE(listed(w->list(), LPO::ID).size(), 1);
 }
 
 QTEST_MAIN(TstBrowsePristupy)
