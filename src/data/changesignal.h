@@ -14,6 +14,7 @@ class DataContext;
 // that fails afterwards leaves the signal set. The context's STATE buffer is not touched.
 //
 // Returns false, with the store's description in `*error` (may be null), when the signal
-// could not be written (the table cannot be opened or written, the file is locked). Reports
-// nothing itself: the forms go on with their save all the same.
+// could not be written (the table cannot be opened or written, the file is locked). A failed
+// write is not reported (the forms go on with their save all the same); a STATE file that cannot
+// be opened is told as every table's opening is.
 bool raiseChangeSignal(DataContext &ctx, QString *error);
