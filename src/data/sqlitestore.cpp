@@ -3,6 +3,7 @@
 #include "czechcollation.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -10,6 +11,12 @@
 #include <sqlite3.h>
 
 namespace {
+
+// A key of a table with rows whose statement ran longer than this was built over them...
+constexpr qint64 BuildPauseAfterMs = 100;
+// ...and the file is left to other connections for this long (more than the longest sleep of
+// SQLite's busy handler, so that a writer waiting on the file surely gets it).
+constexpr int BuildPauseMs = 250;
 
 QString quoted(const char *name)
 {
@@ -196,10 +203,28 @@ QStringList SqliteStore::schemaSql(const TableDef &def)
 
 StoreResult SqliteStore::createSchema(sqlite3 *db, const TableDef &def)
 {
-    for (const QString &s : schemaSql(def)) {
-        const int rc = exec(db, s);
+    const QStringList statements = schemaSql(def);
+    bool hasRows = false;
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        QElapsedTimer built;
+        built.start();
+        const int rc = exec(db, statements[i]);
         if (rc != SQLITE_OK)
             return failure(db, rc);
+        if (i == 0) {
+            // The table (the first statement) is there now: whether its keys are built over rows.
+            sqlite3_stmt *st = nullptr;
+            const QByteArray any = QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(quoted(def.label)).toUtf8();
+            if (sqlite3_prepare_v2(db, any.constData(), -1, &st, nullptr) == SQLITE_OK)
+                hasRows = sqlite3_step(st) == SQLITE_ROW;
+            sqlite3_finalize(st);
+            continue;
+        }
+        // A key built over many rows (one missing from a log that another program wrote) held
+        // the file for a while: the communication service's writes that waited meanwhile get
+        // their turn before the next key is built, so none of them waits for all the keys.
+        if (hasRows && built.elapsed() > BuildPauseAfterMs)
+            sqlite3_sleep(BuildPauseMs);
     }
     return {};
 }
@@ -495,22 +520,30 @@ QString selectList(const TableDef &def)
         cols << quoted(f.name);
     return cols.join(QStringLiteral(", "));
 }
-// The order field a page's position bounds on its own: the first one that no equality
-// condition fixes to its position value already; -1 when the position is one field or none.
-int seekBoundField(const PageRequest &req)
+// One term of a page's position: an order field, or the row identity (field -1).
+struct PositionTerm {
+    int field;
+    QVariant value;
+};
+
+// The terms of a page's position: the values of the leading order fields it gives and, after
+// all of them, the row identity.
+std::vector<PositionTerm> positionTerms(const PageRequest &req)
 {
-    const size_t n = std::min(req.from.size(), req.order.size());
-    const size_t terms = n + (req.hasRowId && req.from.size() >= req.order.size() ? 1 : 0);
-    if (terms < 2)
-        return -1;
-    for (size_t i = 0; i < n; ++i) {
-        const bool fixed = std::any_of(req.where.begin(), req.where.end(), [&](const Condition &c) {
-            return c.field == req.order[i] && c.op == Condition::Eq && c.value == req.from[i];
-        });
-        if (!fixed)
-            return int(i);
-    }
-    return -1;
+    std::vector<PositionTerm> terms;
+    for (size_t i = 0; i < req.from.size() && i < req.order.size(); ++i)
+        terms.push_back({req.order[i], req.from[i]});
+    if (req.hasRowId && req.from.size() >= req.order.size())
+        terms.push_back({-1, QVariant::fromValue<qint64>(req.fromRowId)});
+    return terms;
+}
+
+// Whether an equality condition of the request fixes `field` to `value` already.
+bool fixedTo(const PageRequest &req, int field, const QVariant &value)
+{
+    return std::any_of(req.where.begin(), req.where.end(), [&](const Condition &c) {
+        return c.field == field && c.op == Condition::Eq && c.value == value;
+    });
 }
 } // namespace
 
@@ -519,69 +552,84 @@ StoreResult SqliteStore::readPage(TableId table, const PageRequest &req, std::ve
     out->clear();
     const TableDef &def = tableDef(table);
     const Target tg = target(table);
-    QStringList conds;
-    // SQLite seeks an index by a row value of plain columns, but not by one whose leading term
-    // carries a collation (a text key): it would scan the index from its start to every page.
-    // The same bound on the first order field that the conditions do not already fix lets it
-    // seek; the row value below stays the exact position.
-    const int seekField = seekBoundField(req);
-    if (seekField >= 0)
-        conds << orderTerm(def, req.order[size_t(seekField)], QString()) +
-                     (req.backwards ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?"));
+    QStringList common;
     if (req.optKey && !req.order.empty())
-        conds << optCondition(def, req.order, QString());
+        common << optCondition(def, req.order, QString());
     if (!req.where.empty())
-        conds << whereSql(def, req.where, QString());
-    if (!req.from.empty() || req.hasRowId) {
-        QStringList lhs, rhs;
-        for (size_t i = 0; i < req.from.size() && i < req.order.size(); ++i) {
-            lhs << orderTerm(def, req.order[i], QString());
-            rhs << QStringLiteral("?");
-        }
-        if (req.hasRowId && req.from.size() >= req.order.size()) {
-            lhs << QStringLiteral("rowid");
-            rhs << QStringLiteral("?");
-        }
-        const QString op = req.backwards ? (req.inclusive ? QStringLiteral(" <= ") : QStringLiteral(" < "))
-                                         : (req.inclusive ? QStringLiteral(" >= ") : QStringLiteral(" > "));
-        if (lhs.size() == 1)
-            conds << lhs.first() + op + rhs.first();
-        else if (!lhs.isEmpty())
-            conds << QLatin1Char('(') + lhs.join(QStringLiteral(", ")) + QLatin1Char(')') + op + QLatin1Char('(') +
-                         rhs.join(QStringLiteral(", ")) + QLatin1Char(')');
-    }
+        common << whereSql(def, req.where, QString());
     QStringList order;
     const QString dir = req.backwards ? QStringLiteral(" DESC") : QString();
     for (int f : req.order)
         order << orderTerm(def, f, QString()) + dir;
     order << QStringLiteral("rowid") + dir;
-    QString sql = QStringLiteral("SELECT %1 FROM %2.%3").arg(selectList(def), tg.schema, quoted(def.label));
-    if (!conds.isEmpty())
-        sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
-    if (req.limit > 0)
-        sql += QStringLiteral(" LIMIT %1").arg(req.limit);
-    StoreResult result;
-    sqlite3_stmt *st = prepare(tg.db, sql, &result);
-    if (!st)
-        return result;
-    int idx = 1;
-    if (seekField >= 0)
-        bindValue(st, idx++, def.fields[size_t(req.order[size_t(seekField)])], req.from[size_t(seekField)]);
-    bindWhere(st, &idx, def, req.where);
-    for (size_t i = 0; i < req.from.size() && i < req.order.size(); ++i)
-        bindValue(st, idx++, def.fields[size_t(req.order[i])], req.from[i]);
-    if (req.hasRowId && req.from.size() >= req.order.size())
-        sqlite3_bind_int64(st, idx++, req.fromRowId);
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        Record r;
-        readRow(st, def, &r);
-        out->push_back(std::move(r));
+    // Rows picked by a list of values are few: they are read by that list and sorted, and the
+    // position must not lead SQLite to walk an index instead (a unary plus keeps a term off it).
+    const bool picked =
+        std::any_of(req.where.begin(), req.where.end(), [](const Condition &c) { return c.op == Condition::In; });
+    const QString plus = picked ? QStringLiteral("+") : QString();
+    auto term = [&](const PositionTerm &t) {
+        return plus + (t.field < 0 ? QStringLiteral("rowid") : orderTerm(def, t.field, QString()));
+    };
+    auto bindTerm = [&](sqlite3_stmt *st, int *idx, const PositionTerm &t) {
+        if (t.field < 0)
+            sqlite3_bind_int64(st, (*idx)++, t.value.toLongLong());
+        else
+            bindValue(st, (*idx)++, def.fields[size_t(t.field)], t.value);
+    };
+
+    // The rows after a position of several terms are read level by level: first those equal to
+    // it in every term but the last and beyond it in that one, then those equal in one term
+    // fewer and beyond it in the next, down to those beyond it in the first term. Each level is a
+    // seek of the index by its equal terms and one bound: SQLite bounds an index by a row value
+    // on its leading column only, and would read every row of an equal leading value up to the
+    // position (the rows of a blank note, of one door unit) at each page.
+    const std::vector<PositionTerm> terms = positionTerms(req);
+    const QString strict = req.backwards ? QStringLiteral(" < ?") : QStringLiteral(" > ?");
+    const QString deepest = req.inclusive ? (req.backwards ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?")) : strict;
+    for (int level = int(terms.size()) - 1; level >= (terms.empty() ? -1 : 0); --level) {
+        const int remaining = req.limit > 0 ? req.limit - int(out->size()) : 0;
+        if (req.limit > 0 && remaining <= 0)
+            break;
+        // A level beyond a value that a condition fixes holds no row.
+        if (level >= 0 && level < int(terms.size()) - 1 && terms[size_t(level)].field >= 0 &&
+            fixedTo(req, terms[size_t(level)].field, terms[size_t(level)].value))
+            continue;
+        QStringList conds = common;
+        for (int i = 0; i < level; ++i)
+            conds << term(terms[size_t(i)]) + QStringLiteral(" = ?");
+        if (level >= 0)
+            conds << term(terms[size_t(level)]) + (level == int(terms.size()) - 1 ? deepest : strict);
+        QString sql = QStringLiteral("SELECT %1 FROM %2.%3").arg(selectList(def), tg.schema, quoted(def.label));
+        if (!conds.isEmpty())
+            sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
+        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+        // The limit is bound, so that each level is one statement however many rows it still needs.
+        if (req.limit > 0)
+            sql += QStringLiteral(" LIMIT ?");
+        StoreResult result;
+        sqlite3_stmt *st = prepare(tg.db, sql, &result);
+        if (!st) {
+            out->clear();
+            return result;
+        }
+        int idx = 1;
+        bindWhere(st, &idx, def, req.where);
+        for (int i = 0; i <= level; ++i)
+            bindTerm(st, &idx, terms[size_t(i)]);
+        if (req.limit > 0)
+            sqlite3_bind_int(st, idx++, remaining);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            Record r;
+            readRow(st, def, &r);
+            out->push_back(std::move(r));
+        }
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE) {
+            out->clear();
+            return failure(tg.db, rc);
+        }
     }
-    sqlite3_reset(st);
-    if (rc != SQLITE_DONE)
-        return failure(tg.db, rc);
     return {};
 }
 

@@ -11,13 +11,16 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <limits>
 
 namespace {
 
@@ -112,7 +115,12 @@ BrowseLOG_POKOJE::BrowseLOG_POKOJE(DataContext &context, QWidget *parent)
     m_list->addMenuItem(QStringLiteral("Pouze označené"), [this] { stepTagMode(); });
 
     // Ctrl+O toggles; the list's own key handling never sees it, so it cannot reach the locator.
+    // The filters also see the keys, the wheel, the scroll bar and the sort headers before the
+    // list reads for them.
     m_list->view()->installEventFilter(this);
+    m_list->view()->viewport()->installEventFilter(this);
+    m_list->view()->horizontalHeader()->viewport()->installEventFilter(this);
+    m_list->scrollBar()->installEventFilter(this);
     connect(m_list, &BrowseList::cellPressed, this, [this](int column, const Record &) {
         if (column == 0)
             toggleTagInPlace();
@@ -252,7 +260,22 @@ bool BrowseLOG_POKOJE::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    const bool reads = (watched == m_list->view() && event->type() == QEvent::KeyPress) ||
+                       (watched == m_list->view()->viewport() && event->type() == QEvent::Wheel) ||
+                       (watched == m_list->view()->horizontalHeader()->viewport() &&
+                        event->type() == QEvent::MouseButtonPress) ||
+                       (watched == m_list->scrollBar() &&
+                        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Wheel ||
+                         event->type() == QEvent::KeyPress));
+    if (reads)
+        takeInNewRows();
     return ProcedureWindow::eventFilter(watched, event);
+}
+
+void BrowseLOG_POKOJE::takeInNewRows()
+{
+    if (m_mode == ShowUntagged && m_range.listed)
+        updateModeRange();
 }
 
 void BrowseLOG_POKOJE::paintEvent(QPaintEvent *event)
@@ -354,13 +377,20 @@ bool BrowseLOG_POKOJE::updateModeRange()
 {
     ModeRange range;
     range.mode = m_mode;
-    if (m_mode != ShowAll) {
-        // The entry numbers of the log that the mode shows, when they are few. A log that is
-        // empty (or cannot be read) shows nothing until it is read again.
+    if (m_mode == ShowTagged) {
+        // The tagged numbers themselves, when they are few: whatever rows the log holds when it
+        // is read, also a row given the number of a tagged row deleted before.
+        range.listed = TAGQUE_KAR().numbersWithin(std::numeric_limits<qint32>::min(),
+                                                  std::numeric_limits<qint32>::max(), true, MostListedRows,
+                                                  &range.ids);
+    } else if (m_mode == ShowUntagged) {
+        // The untagged numbers of the rows the log holds now, when they are few (after "tag
+        // &All"). A log that is empty (or cannot be read) lists none. Rows written later have
+        // higher numbers: takeInNewRows() lists them before the user reads on.
         qint64 first = 0;
         qint64 last = -1;
         entryBounds(&first, &last);
-        range.listed = TAGQUE_KAR().numbersWithin(first, last, m_mode == ShowTagged, MostListedRows, &range.ids);
+        range.listed = TAGQUE_KAR().numbersWithin(first, last, false, MostListedRows, &range.ids);
     }
     if (range == m_range)
         return false;

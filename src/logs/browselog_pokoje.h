@@ -81,6 +81,10 @@ private:
     // entry number against the tag list, and when the mode shows only a few of the log's entry
     // numbers the reads ask for just those. True when the narrowing changed.
     bool updateModeRange();
+    // In the mode of the untagged rows, when their numbers are listed: lists the rows the log
+    // gained since (the communication service's new events are untagged), before the list
+    // reads for a key, the wheel or the scroll bar.
+    void takeInNewRows();
 
     BrowseList *m_list = nullptr;
     QTabWidget *m_sheet = nullptr;

@@ -27,6 +27,8 @@ private slots:
     void locatorComparesLikeTheOrder_data();
     void locatorComparesLikeTheOrder();
     void pagesInBothDirections();
+    void pagesFromEveryPosition_data();
+    void pagesFromEveryPosition();
     void fieldLimits_data();
     void fieldLimits();
     void decimalKeptExactly();
@@ -271,6 +273,81 @@ void TstTables::pagesInBothDirections()
     byDate.from = {QVariant(2)};
     QVERIFY(log.readPage(byDate, &rows).ok());
     QCOMPARE(rows.size(), size_t(3));
+}
+
+void TstTables::pagesFromEveryPosition_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("narrowing");  // "", "range" (a fixed leading value), "list" (an In list)
+    QTest::newRow("card code, case ignored") << int(LPO::KeyKarta) << QString();
+    QTest::newRow("date, time") << int(LPO::KeyDatum_Cas) << QString();
+    QTest::newRow("date, time within one date") << int(LPO::KeyDatum_Cas) << QStringLiteral("range");
+    QTest::newRow("card code, rows of a list") << int(LPO::KeyKarta) << QStringLiteral("list");
+}
+
+void TstTables::pagesFromEveryPosition()
+{
+    // Many rows share each leading value, so a page starting amid them must go on within the
+    // value, then with the next values, in either direction; every page agrees with the whole
+    // order read at once.
+    QFETCH(int, key);
+    QFETCH(QString, narrowing);
+    ScratchDir dir;
+    ScriptedReporter reporter;
+    DataContext ctx(dir.path());
+    FileManager &log = ctx.file(TableId::LOG_POKOJE);
+    const QStringList cards = {QStringLiteral("04aa"), QStringLiteral("04AA"), QStringLiteral("04Ab"),
+                               QStringLiteral("04b"), QString()};
+    for (int i = 0; i < 30; ++i) {
+        QVERIFY(log.primeRecord());
+        log.record().setText(LPO::KARTA, cards[(i * 7) % cards.size()]);
+        log.record().setInteger(LPO::DATUM, 1 + (i * 5) % 3);
+        log.record().setInteger(LPO::CAS, 100 + (i * 11) % 2);
+        QVERIFY(log.insert().ok());
+    }
+    PageRequest whole = PageRequest::forKey(log.def(), key);
+    whole.limit = 0;
+    if (narrowing == QLatin1String("range"))
+        whole.where = {{LPO::DATUM, Condition::Eq, QVariant(2)}};
+    if (narrowing == QLatin1String("list"))
+        whole.where = {{LPO::ID, Condition::In, QVariantList{3, 4, 8, 9, 10, 15, 21, 22, 28, 30}}};
+    std::vector<Record> all;
+    QVERIFY(log.readPage(whole, &all).ok());
+    QVERIFY(all.size() >= 10);
+    const auto ids = [](const std::vector<Record> &rows, size_t from, size_t to, bool reversed) {
+        QList<qint64> out;
+        for (size_t i = from; i < to; ++i)
+            out << rows[i].integer(LPO::ID);
+        if (reversed)
+            std::reverse(out.begin(), out.end());
+        return out;
+    };
+    const auto &fields = log.def().keys[size_t(key)].fields;
+    for (size_t at = 0; at < all.size(); ++at) {
+        for (const bool backwards : {false, true}) {
+            for (const bool inclusive : {false, true}) {
+                PageRequest req = whole;
+                req.limit = 4;
+                req.backwards = backwards;
+                req.inclusive = inclusive;
+                for (int f : fields)
+                    req.from.push_back(all[at].value(f));
+                req.hasRowId = true;
+                req.fromRowId = all[at].rowId();
+                std::vector<Record> page;
+                QVERIFY(log.readPage(req, &page).ok());
+                const size_t first = backwards ? 0 : (inclusive ? at : at + 1);
+                const size_t end = backwards ? (inclusive ? at + 1 : at) : all.size();
+                QList<qint64> expected = ids(all, first, end, backwards);
+                expected = expected.mid(0, 4);
+                QVERIFY2(ids(page, 0, page.size(), false) == expected,
+                         qPrintable(QStringLiteral("from row %1, %2, %3")
+                                        .arg(all[at].integer(LPO::ID))
+                                        .arg(backwards ? QStringLiteral("backwards") : QStringLiteral("forwards"))
+                                        .arg(inclusive ? QStringLiteral("inclusive") : QStringLiteral("exclusive"))));
+            }
+        }
+    }
 }
 
 void TstTables::fieldLimits_data()

@@ -157,6 +157,7 @@ private slots:
     void deletedTaggedNumberTagsALaterRow();
     void changeKeepsTheDoorEventAndItsPerson();
     void logWindowsShareOneTagList();
+    void rowsWrittenMeanwhileShowInTheirMode();
     void emptyLog();
     void locatorAndSortHeaders();
 };
@@ -507,6 +508,41 @@ void TstBrowseLOG_POKOJE::logWindowsShareOneTagList()
     QVERIFY(TAGQUE_KAR().isEmpty());
     first->list()->refill();
     QCOMPARE(listedIds(first), QList<qint64>{});
+}
+
+void TstBrowseLOG_POKOJE::rowsWrittenMeanwhileShowInTheirMode()
+{
+    // The communication service goes on writing while the list shows the untagged rows after
+    // "tag &All": its new events are untagged and show as soon as the list reads on.
+    WindowFixture t;
+    BrowseLOG_POKOJE *w = openOverRows(t, 6);
+    QTest::mouseClick(w->tagAllButton(), Qt::LeftButton);
+    w->stepTagMode();
+    w->stepTagMode();
+    QCOMPARE(w->tagMode(), 2);
+    QVERIFY(w->list()->isEmpty());
+    const qint64 seventh = addLog(t.path(), {.data = 51, .karta = QStringLiteral("04CC")});
+    const qint64 eighth = addLog(t.path(), {.data = 53, .karta = QStringLiteral("04DD")});
+    QTest::keyClick(w->list()->view(), Qt::Key_End);
+    QCOMPARE(listedIds(w), (QList<qint64>{seventh, eighth}));
+    QCOMPARE(currentId(w), eighth);
+
+    // A tagged row deleted, and its number given to the next row the service writes: the
+    // tagged rows show that row.
+    w->stepTagMode();
+    QCOMPARE(w->tagMode(), 0);
+    QTest::mouseClick(w->untagAllButton(), Qt::LeftButton);
+    select(w, eighth);
+    pressCtrlO(w);
+    t.reporter().answer(ErrorReporter::Answer::Yes);
+    QTest::mouseClick(w->deleteButton(), Qt::LeftButton);
+    QVERIFY(TAGQUE_KAR().contains(eighth));
+    w->stepTagMode();
+    QVERIFY(w->list()->isEmpty());
+    QCOMPARE(addLog(t.path(), {.data = 41, .karta = QStringLiteral("04EE")}), eighth);
+    QTest::keyClick(w->list()->view(), Qt::Key_Home);
+    QCOMPARE(listedIds(w), QList<qint64>{eighth});
+    QCOMPARE(markedIds(w), QList<qint64>{eighth});
 }
 
 void TstBrowseLOG_POKOJE::emptyLog()
