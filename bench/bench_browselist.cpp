@@ -12,6 +12,7 @@
 #include "browselist.h"
 #include "browsemodel.h"
 #include "datacontext.h"
+#include "demogenerator.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,33 +31,15 @@
 
 namespace {
 
+// The log of the demo's generator: 200 people over four years.
 void makeLog(const QString &dir, qint64 rows)
 {
     DataContext ctx(dir);
-    FileManager &log = ctx.file(TableId::LOG_POKOJE);
-    log.use();
-    Store &store = ctx.store();
-    Record r(TableId::LOG_POKOJE);
-    constexpr int batch = 20000;
-    int inBatch = 0;
-    store.begin({TableId::LOG_POKOJE}, 2000);
-    for (qint64 id = 1; id <= rows; ++id) {
-        r.clear();
-        r.setInteger(LPO::ID, id);
-        r.setInteger(LPO::DRZITEL, 1 + id % 200);
-        r.setInteger(LPO::DATUM, 80000 + id / 700);
-        r.setInteger(LPO::CAS, 1 + (id * 7919) % 8640000);
-        r.setInteger(LPO::DATA, id % 2 ? 11 : 10);
-        r.setInteger(LPO::CTECKA, 1 + id % 20);
-        r.setText(LPO::KARTA, QStringLiteral("%1").arg(1 + id % 200, 8, 16, QLatin1Char('0')));
-        store.insert(r);
-        if (++inBatch == batch) {
-            store.commit();
-            store.begin({TableId::LOG_POKOJE}, 2000);
-            inBatch = 0;
-        }
-    }
-    store.commit();
+    DemoGenerator::LogOptions options;
+    options.rows = rows;
+    QString error;
+    if (!DemoGenerator::generateLog(ctx, options, &error))
+        std::fprintf(stderr, "the log cannot be written: %s\n", qPrintable(error));
 }
 
 qint64 statusKb(const char *key)

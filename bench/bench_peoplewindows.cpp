@@ -1,22 +1,30 @@
-// People windows benchmark. Writes a log of 1,000,000 rows and one of 10,000 rows (200 people,
-// four years of door and attendance events), opens BrowseAdresar and BrowsePristupy on each
-// (offscreen) and times a change of the highlighted person up to the refilled right-hand lists,
-// for 50 changes in a row (down the people list, one person at a time), on every period tab.
+// People windows benchmark: the time from a change of the highlighted person up to the refilled
+// right-hand lists of BrowseAdresar and BrowsePristupy (offscreen), on every period tab, on a log
+// of 1,000,000 rows against the same on 10,000 rows. The lists read a person's rows through the
+// person keys, so the size of the log should barely count.
+//
+// What a list shows costs as much as how it finds it, so the comparison that decides keeps what
+// is shown the same: the 1,000,000 rows are 200 people's of four years (5,000 rows each), the
+// 10,000 rows are those of the first two of them alone (the same 5,000 rows each), and the
+// highlight goes back and forth between these two, 100 times. For a second look, the highlight
+// also goes down the people list (50 people) on a 10,000-row log of all 200 people: there a
+// person's month holds a row or two against a full page on the large log, which the ratio shows
+// too.
 //
 //   build/bench/bench_peoplewindows [DIR]   (DIR: a temporary directory; a DIR that already holds
 //                                            the generated logs is used as it is)
 //
-// Exit code 0 when the median change on 1,000,000 rows takes at most twice the one on 10,000
-// rows (plus 5 ms of measuring noise); 1 otherwise.
+// Exit code 0 when, going back and forth, the median change on 1,000,000 rows takes at most
+// twice the one on 10,000 rows; 1 otherwise.
 
 #include "browseadresar.h"
 #include "browselist.h"
 #include "browsepristupy.h"
 #include "datacontext.h"
+#include "demogenerator.h"
 #include "filemanager.h"
 #include "peoplepanel.h"
 #include "shell.h"
-#include "stddatetime.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,13 +34,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <random>
 
 namespace {
 
 constexpr int kPeople = 200;
 
-bool generate(const QString &dir, qint64 rows)
+// The log of `rows` rows of persons 1..logPeople in DIR, beside the 200 people of ADR_DAT.
+bool generate(const QString &dir, qint64 rows, int logPeople)
 {
     QDir().mkpath(dir);
     DataContext ctx(dir);
@@ -55,42 +63,35 @@ bool generate(const QString &dir, qint64 rows)
         if (!people.insert().ok())
             return false;
     }
-    Store &store = ctx.store();
-    std::mt19937 rng(11);
-    const qint32 start = StdDateTime::fromYmd(2021, 1, 1);
-    const int codes[] = {41, 43, 51, 51, 51, 53, 66, 15, 10};
-    Record r(TableId::LOG_POKOJE);
-    store.begin({TableId::LOG_POKOJE}, 2000);
-    for (qint64 id = 1; id <= rows; ++id) {
-        r.clear();
-        r.setInteger(LPO::ID, id);
-        r.setInteger(LPO::DRZITEL, 1 + qint64(rng() % kPeople));
-        r.setInteger(LPO::DATUM, start + qint32(id * 1461 / rows));
-        r.setInteger(LPO::CAS, 1 + qint64(rng() % 8640000));
-        r.setInteger(LPO::DATA, codes[rng() % 9]);
-        r.setInteger(LPO::CTECKA, 1 + rng() % 20);
-        r.setText(LPO::KARTA, QStringLiteral("04%1").arg(rng() % 5000, 8, 16, QLatin1Char('0')));
-        if (!store.insert(r).ok())
-            return false;
-        if (id % 50000 == 0) {
-            store.commit();
-            store.begin({TableId::LOG_POKOJE}, 2000);
-        }
+    // The log of the demo's generator, four years; a person's rows depend on his share of them
+    // only, not on how many others the log holds.
+    DemoGenerator::LogOptions options;
+    options.people = logPeople;
+    options.firstYear = 2021;
+    options.rows = rows;
+    QString error;
+    if (!DemoGenerator::generateLog(ctx, options, &error)) {
+        std::fprintf(stderr, "the log cannot be written: %s\n", qPrintable(error));
+        return false;
     }
-    return store.commit().ok();
+    return true;
 }
 
-// Median milliseconds of one change of the highlighted person, over 50 changes.
+enum class Walk { BackAndForth, DownTheList };
+
+// Median milliseconds of one change of the highlighted person.
 template<typename Window>
-double timeChanges(Window *w, BrowseList *people, int tab)
+double timeChanges(Window *w, BrowseList *people, int tab, Walk walk)
 {
     w->periodTabs()->setCurrentIndex(tab);
     people->goFirst();
+    const int changes = walk == Walk::BackAndForth ? 100 : 50;
     std::vector<double> ms;
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < changes; ++i) {
+        const int step = walk == Walk::DownTheList || i % 2 == 0 ? 1 : -1;
         QElapsedTimer clock;
         clock.start();
-        people->moveBy(1);
+        people->moveBy(step);
         ms.push_back(clock.nsecsElapsed() / 1e6);
     }
     std::sort(ms.begin(), ms.end());
@@ -102,7 +103,7 @@ struct Figures {
     double pristupy[5];
 };
 
-bool measure(const QString &dir, Figures *out)
+bool measure(const QString &dir, Walk walk, Figures *out)
 {
     Shell::setDataDirectory(dir);
     auto *a = qobject_cast<BrowseAdresar *>(Shell::startProcedure(startBrowseAdresar));
@@ -110,8 +111,8 @@ bool measure(const QString &dir, Figures *out)
     if (!a || !p)
         return false;
     for (int tab = 0; tab < 5; ++tab) {
-        out->adresar[tab] = timeChanges(a, a->people()->list(), tab);
-        out->pristupy[tab] = timeChanges(p, p->people()->list(), tab);
+        out->adresar[tab] = timeChanges(a, a->people()->list(), tab, walk);
+        out->pristupy[tab] = timeChanges(p, p->people()->list(), tab, walk);
     }
     delete p;
     delete a;
@@ -128,30 +129,37 @@ int main(int argc, char **argv)
     const QString base = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
     // "Today" inside the generated years, so that every period tab lists rows.
     PeoplePanel::setTodayForTests(QDate(2023, 6, 15));
-    Figures small{};
-    Figures large{};
+    const QString twoDir = base + QStringLiteral("/log10k-2");
     const QString smallDir = base + QStringLiteral("/log10k");
     const QString largeDir = base + QStringLiteral("/log1m");
-    if (!generate(smallDir, 10000) || !generate(largeDir, 1000000)) {
+    if (!generate(twoDir, 10000, 2) || !generate(smallDir, 10000, kPeople) || !generate(largeDir, 1000000, kPeople)) {
         std::fprintf(stderr, "could not write the logs\n");
         return 1;
     }
-    if (!measure(smallDir, &small) || !measure(largeDir, &large)) {
+    Figures two{};
+    Figures largeTwo{};
+    Figures small{};
+    Figures large{};
+    if (!measure(twoDir, Walk::BackAndForth, &two) || !measure(largeDir, Walk::BackAndForth, &largeTwo)
+        || !measure(smallDir, Walk::DownTheList, &small) || !measure(largeDir, Walk::DownTheList, &large)) {
         std::fprintf(stderr, "could not open the windows\n");
         return 1;
     }
     const char *tabs[] = {"Zobrazit vše", "Pouze dnešní", "Pouze včerejší", "Tento měsíc", "Minulý měsíc"};
     bool ok = true;
-    std::printf("%-32s %12s %12s %8s\n", "person change (median ms)", "10,000", "1,000,000", "ratio");
+    std::printf("person change, median ms         back and forth: 10,000 1,000,000  ratio"
+                "   down the list: 10,000 1,000,000  ratio\n");
     for (int tab = 0; tab < 5; ++tab) {
-        const double pairs[2][2] = {{small.adresar[tab], large.adresar[tab]}, {small.pristupy[tab], large.pristupy[tab]}};
         for (int w = 0; w < 2; ++w) {
-            const double s = pairs[w][0];
-            const double l = pairs[w][1];
-            const bool within = l <= 2 * s + 5;
+            const double s = w == 0 ? two.adresar[tab] : two.pristupy[tab];
+            const double l = w == 0 ? largeTwo.adresar[tab] : largeTwo.pristupy[tab];
+            const double ds = w == 0 ? small.adresar[tab] : small.pristupy[tab];
+            const double dl = w == 0 ? large.adresar[tab] : large.pristupy[tab];
+            const bool within = l <= 2 * s;
             ok = ok && within;
-            std::printf("%-15s %-16s %12.2f %12.2f %8.2f%s\n", w == 0 ? "BrowseAdresar" : "BrowsePristupy", tabs[tab],
-                        s, l, s > 0 ? l / s : 0.0, within ? "" : "  (over 2x)");
+            std::printf("%-15s %-16s %22.2f %9.2f %6.2f%s %19.2f %9.2f %6.2f\n",
+                        w == 0 ? "BrowseAdresar" : "BrowsePristupy", tabs[tab], s, l, s > 0 ? l / s : 0.0,
+                        within ? "   " : " >2", ds, dl, ds > 0 ? dl / ds : 0.0);
         }
     }
     return ok ? 0 : 1;

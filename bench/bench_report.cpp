@@ -15,6 +15,7 @@
 // agrees; 1 otherwise.
 
 #include "datacontext.h"
+#include "demogenerator.h"
 #include "monthlycomputation.h"
 #include "stddatetime.h"
 #include "storeattendancesource.h"
@@ -25,7 +26,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <random>
 
 namespace {
 
@@ -38,35 +38,8 @@ constexpr qint32 kPerson = 1;
 const ShiftBoundaries kBoundaries{StdDateTime::fromHms(12, 0), StdDateTime::fromHms(20, 0),
                                   StdDateTime::fromHms(4, 0)};
 
-// One person's rows of one day, the same for a person whatever the size of the log: weekdays
-// an arrival, two door events and a departure (now and then a forgotten departure, some days of
-// vacation), weekends two door events.
-void dayRows(int person, qint32 date, std::vector<std::pair<int, qint32>> *rows)
-{
-    rows->clear();
-    std::mt19937 rng(quint32(person) * 100003u + quint32(date));
-    auto at = [&](int h, int spread) { return StdDateTime::fromHms(h, int(rng() % quint32(spread)), int(rng() % 60)); };
-    if (StdDateTime::isWeekend(date)) {
-        rows->push_back({51, at(10, 59)});
-        rows->push_back({53, at(16, 59)});
-        return;
-    }
-    const quint32 roll = rng() % 100;
-    if (roll < 4) {
-        rows->push_back({15, 0});
-        rows->push_back({51, at(11, 59)});
-        return;
-    }
-    const bool night = roll < 14;
-    rows->push_back({41, night ? at(21, 30) : at(5 + int(rng() % 8), 59)});
-    rows->push_back({51, at(night ? 22 : 12, 30)});
-    rows->push_back({53, at(night ? 23 : 13, 30)});
-    if (roll != 50)
-        rows->push_back({43, night ? at(22, 59) + 1 : at(15 + int(rng() % 6), 59)});
-}
-
 // Writes the log of `people` people, day by day, the people taking turns as the service writes
-// them, and a calendar for the five years; each person gets his first 5,000 rows.
+// them, and a calendar for the five years; each person gets 5,000 rows.
 qint64 generate(const QString &dir, int people)
 {
     DataContext ctx(dir);
@@ -90,40 +63,19 @@ qint64 generate(const QString &dir, int people)
     }
     store.commit();
 
-    std::vector<int> written(size_t(people) + 1, 0);
-    std::vector<std::pair<int, qint32>> rows;
-    Record r(TableId::LOG_POKOJE);
-    qint64 total = 0;
-    int inBatch = 0;
-    store.begin({TableId::LOG_POKOJE}, 2000);
-    const qint32 first = StdDateTime::fromYmd(kFirstYear, 1, 1);
-    const qint32 last = StdDateTime::fromYmd(kFirstYear + kYears, 1, 1);
-    for (qint32 date = first; date < last; ++date) {
-        for (int p = 1; p <= people; ++p) {
-            dayRows(p, date, &rows);
-            for (const auto &[code, cas] : rows) {
-                if (written[size_t(p)] >= kRowsPerPerson)
-                    break;
-                ++written[size_t(p)];
-                r.clear();
-                r.setInteger(LPO::DRZITEL, p);
-                r.setInteger(LPO::DATA, code);
-                r.setInteger(LPO::DATUM, date);
-                r.setInteger(LPO::CAS, cas);
-                r.setInteger(LPO::CTECKA, 1 + p % 20);
-                r.setText(LPO::KARTA, QStringLiteral("%1").arg(p, 8, 16, QLatin1Char('0')));
-                store.insert(r);
-                ++total;
-                if (++inBatch == 20000) {
-                    store.commit();
-                    store.begin({TableId::LOG_POKOJE}, 2000);
-                    inBatch = 0;
-                }
-            }
-        }
+    // The log of the demo's generator: a person's rows are the same in the large log and the
+    // small one.
+    DemoGenerator::LogOptions options;
+    options.people = people;
+    options.firstYear = kFirstYear;
+    options.years = kYears;
+    options.rows = qint64(people) * kRowsPerPerson;
+    QString error;
+    if (!DemoGenerator::generateLog(ctx, options, &error)) {
+        std::fprintf(stderr, "the log cannot be written: %s\n", qPrintable(error));
+        return 0;
     }
-    store.commit();
-    return total;
+    return options.rows;
 }
 
 // The same rules over reads of the whole log: for every month from January to the chosen one

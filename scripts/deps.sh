@@ -3,8 +3,8 @@
 # Only missing packages are installed; needs root (or sudo) when something is missing.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n
+  build-essential cmake
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
   libsqlite3-dev libsimpleini-dev libgl-dev
   fonts-dejavu-core
   clang libclang-rt-14-dev

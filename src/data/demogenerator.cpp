@@ -913,7 +913,12 @@ bool generateLog(DataContext &context, const LogOptions &options, QString *error
     for (int p = 1; p <= people; ++p)
         cards.push_back(EventGenerator::cardCode(options.seed, p));
 
-    EventGenerator gen(options.seed);
+    // Every person has a generator of his own, so that his rows are the same in logs of more or
+    // fewer people.
+    std::vector<EventGenerator> generators;
+    generators.reserve(size_t(people));
+    for (int p = 1; p <= people; ++p)
+        generators.emplace_back(options.seed * 2654435761u + quint32(p));
     LogWriter writer(context.store(), options.batch);
     Record r(TableId::LOG_POKOJE);
     std::vector<LogRow> pending;
@@ -935,16 +940,34 @@ bool generateLog(DataContext &context, const LogOptions &options, QString *error
         for (int p = 1; p <= people; ++p) {
             // Person p's share of the rows, spread evenly over the days.
             const qint64 share = rows / people + (p - 1 < rows % people ? 1 : 0);
-            const int count = int((d + 1) * share / days - d * share / days);
+            int count = int((d + 1) * share / days - d * share / days);
             if (count == 0)
                 continue;
+            EventGenerator &gen = generators[size_t(p - 1)];
             // A weekly rotation; the last day has no night shift, which would end after it.
             const int kind = int(((date - 1) / 7 + p) % 3);
             Hours hours = kind == 0 ? EventGenerator::Morning : kind == 1 ? EventGenerator::Afternoon
                                                                           : EventGenerator::Night;
             if (d == days - 1 && kind == 2)
                 hours = EventGenerator::Afternoon;
-            for (const Event &e : gen.dayOfEvents(hours, date, route, count)) {
+            // Now and then a day of vacation, entered by hand, on which the person only comes by,
+            // or a departure that was never registered.
+            const int roll = gen.bounded(0, 99);
+            EventGenerator::DayKind day = EventGenerator::DayKind::Shift;
+            if (roll < 2) {
+                LogRow vacation;
+                vacation.event.datum = date;
+                vacation.event.code = EventCodes::Dovolena;
+                vacation.person = p;
+                vacation.note = QStringLiteral("Dovolená");
+                vacation.sequence = sequence++;
+                pending.push_back(std::move(vacation));
+                day = EventGenerator::DayKind::DoorsOnly;
+                --count;
+            } else if (roll < 3) {
+                day = EventGenerator::DayKind::ForgottenDeparture;
+            }
+            for (const Event &e : gen.dayOfEvents(hours, date, route, count, day)) {
                 LogRow row;
                 row.event = e;
                 row.person = p;

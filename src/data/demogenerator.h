@@ -27,7 +27,8 @@ class DataContext;
 // Logging in to a demo installation (ADR:NAZEV / ADR:PASS):
 //   "Správce Systému" / "demo"
 //   every other person: the personal number ADR:OSOBNI_CISLO as the password, for example
-//   "Jana Nováková" / "101" (the personal numbers run from 101 in the order of ADR:KOD).
+//   "Jana Nováková" / "101" (the personal numbers run from the administrator's 100 in the
+//   order of ADR:KOD).
 namespace DemoGenerator {
 
 struct DemoOptions {
@@ -56,7 +57,10 @@ bool createDemo(const QString &directory, const DemoOptions &options, QString *e
 // Appends a log of exactly `options.rows` rows to LOG_POKOJE of the context, in time order with
 // the people interleaved, as the communication service writes it: day by day, every person's
 // shift (a weekly rotation of morning, afternoon and night) with arrival, door events and
-// departure. False with the store's error text when writing failed; the batches committed
+// departure; on about one day in fifty a vacation entered by hand (code 15, with door events
+// only), on one in a hundred a forgotten departure. A person's rows depend only on the seed,
+// his number, the years and his share of the rows (rows / people), not on how many others the
+// log holds. False with the store's error text when writing failed; the batches committed
 // before the failure stay.
 bool generateLog(DataContext &context, const LogOptions &options, QString *error);
 

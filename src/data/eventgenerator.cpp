@@ -103,7 +103,8 @@ std::vector<EventGenerator::Event> EventGenerator::workingDay(Hours hours, qint3
     return out;
 }
 
-std::vector<EventGenerator::Event> EventGenerator::dayOfEvents(Hours hours, qint32 date, const Route &route, int count)
+std::vector<EventGenerator::Event> EventGenerator::dayOfEvents(Hours hours, qint32 date, const Route &route, int count,
+                                                              DayKind kind)
 {
     std::vector<Event> out;
     if (count <= 0)
@@ -114,16 +115,18 @@ std::vector<EventGenerator::Event> EventGenerator::dayOfEvents(Hours hours, qint
     const qint64 end = start + hours.lengthMinutes * Minute;
     const qint64 arrival = start - jitter(3, 20);
     const qint64 leaving = end + jitter(1, 20);
-    const int doorCount = count == 1 ? 1 : count - 2;
+    const bool arrives = kind != DayKind::DoorsOnly && count >= 2;
+    const bool leaves = kind == DayKind::Shift && count >= 2;
+    const int doorCount = count - (arrives ? 1 : 0) - (leaves ? 1 : 0);
     std::vector<qint64> times;
     for (int i = 0; i < doorCount; ++i)
         times.push_back(qint64(bounded(int((arrival + Minute) / 100), int((leaving - Minute) / 100))) * 100);
     std::sort(times.begin(), times.end());
-    if (count >= 2)
+    if (arrives)
         out.push_back(at(date, arrival, EventCodes::Prichod, route.terminal));
     for (qint64 t : times)
         out.push_back(at(date, t, doorCode(3), pick(doors)));
-    if (count >= 2)
+    if (leaves)
         out.push_back(at(date, leaving, EventCodes::Odchod, route.terminal));
     return out;
 }

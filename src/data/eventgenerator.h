@@ -72,9 +72,17 @@ public:
     std::vector<Event> workingDay(Hours hours, qint32 date, const Route &route, int doorEvents, bool byCar,
                                   int refusedPercent, bool departure = true);
 
-    // Exactly `count` events of a shift that begins on `date` (for the generated logs): the
-    // arrival, count - 2 door events and the departure; a single event is a door event.
-    std::vector<Event> dayOfEvents(Hours hours, qint32 date, const Route &route, int count);
+    // What a day of the generated logs holds besides the door events.
+    enum class DayKind {
+        Shift,               // the arrival and the departure
+        ForgottenDeparture,  // the arrival only
+        DoorsOnly,           // neither (a day off on which the person came by)
+    };
+    // Exactly `count` events of a shift that begins on `date` (for the generated logs), in time
+    // order: the arrival, the door events and the departure, as `kind` says; a single event of
+    // a shift is a door event.
+    std::vector<Event> dayOfEvents(Hours hours, qint32 date, const Route &route, int count,
+                                   DayKind kind = DayKind::Shift);
 
     // The RFID code of card `n`: "04" and eight hexadecimal digits, the same for the same seed
     // and number.

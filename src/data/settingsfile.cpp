@@ -8,6 +8,10 @@
 #include <QMutexLocker>
 #include <QSaveFile>
 
+// SimpleIni is used as a header alone. Debian's SimpleIni.h keeps the definitions of its template
+// behind SI_IMPLEMENTATION (they are compiled into a library there); the original header always
+// has them.
+#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
 #include <algorithm>

@@ -246,7 +246,10 @@ OpenState SqliteStore::open(TableId table, QString *errorText)
     if (!existed)
         flags |= SQLITE_OPEN_CREATE;
     sqlite3 *db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
+    // SQLite takes file names in UTF-8 on every system (on Windows the local 8-bit encoding of
+    // QFile::encodeName would lose the letters of a Czech directory name).
+    const QByteArray name = path.toUtf8();
+    int rc = sqlite3_open_v2(name.constData(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK && !existed) {
         if (errorText)
             *errorText = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
@@ -259,8 +262,7 @@ OpenState SqliteStore::open(TableId table, QString *errorText)
         sqlite3_close(db);
         db = nullptr;
         readOnly = true;
-        rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX,
-                             nullptr);
+        rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
     }
     if (rc != SQLITE_OK) {
         if (errorText)

@@ -33,6 +33,7 @@ private slots:
     void logHasEveryCodeAndRealShifts();
     void sameSeedAndDateGiveTheSameInstallation();
     void generatedLogHasExactRowsInTimeOrder();
+    void personsRowsDoNotDependOnTheOthers();
 };
 
 namespace {
@@ -341,6 +342,8 @@ void TstDemoGenerator::logHasEveryCodeAndRealShifts()
     const qint32 today = StdDateTime::fromQDate(demoToday);
     const std::vector<Record> log = readAll(ctx, TableId::LOG_POKOJE, LPO::KeyId);
     QVERIFY(log.size() > 5000);
+    // Three months: from the first day of January, the month before the one before "today".
+    QCOMPARE(qint32(log.front().integer(LPO::DATUM)), first);
 
     std::set<int> codes;
     bool halfDay = false;
@@ -460,13 +463,56 @@ void TstDemoGenerator::generatedLogHasExactRowsInTimeOrder()
         QVERIFY(date > lastDate || (date == lastDate && r.integer(LPO::CAS) >= lastCas));
         lastDate = date;
         lastCas = r.integer(LPO::CAS);
-        QVERIFY(r.integer(LPO::CTECKA) >= 1 && r.integer(LPO::CTECKA) <= 20);
+        if (r.integer(LPO::DATA) == EventCodes::Dovolena) {
+            // Entered by hand: no reader, no card.
+            QCOMPARE(r.integer(LPO::CTECKA), 0);
+            QVERIFY(r.text(LPO::KARTA).isEmpty());
+        } else {
+            QVERIFY(r.integer(LPO::CTECKA) >= 1 && r.integer(LPO::CTECKA) <= 20);
+        }
     }
     QCOMPARE(int(perPerson.size()), 7);
     for (const auto &[person, n] : perPerson)
         QVERIFY(n == 2857 || n == 2858);
-    QVERIFY(codes.count(EventCodes::Prichod) && codes.count(EventCodes::Odchod) && codes.count(EventCodes::OteviramDvere));
+    for (int code : {EventCodes::Prichod, EventCodes::Odchod, EventCodes::OteviramDvere, EventCodes::ZamitnutPristup,
+                     EventCodes::Dovolena})
+        QVERIFY2(codes.count(code), qPrintable(QString::number(code)));
     QCOMPARE(dump(b.path()), dump(a.path()));
+    QVERIFY(reporter.entries().isEmpty());
+}
+
+void TstDemoGenerator::personsRowsDoNotDependOnTheOthers()
+{
+    // The report benchmark compares a person's report in a large log with the same person's in
+    // a small one: his rows must be the same whatever the number of people.
+    auto personRows = [](int people, qint64 rowsEach) {
+        ScratchDir dir;
+        DemoGenerator::LogOptions o;
+        o.people = people;
+        o.firstYear = 2024;
+        o.years = 1;
+        o.rows = people * rowsEach;
+        o.seed = 5;
+        QString error;
+        DataContext ctx(dir.path());
+        if (!DemoGenerator::generateLog(ctx, o, &error))
+            qWarning() << error;
+        QStringList out;
+        for (const Record &r : readAll(ctx, TableId::LOG_POKOJE, LPO::KeyOsoba_Dat_Cas)) {
+            if (r.integer(LPO::DRZITEL) != 1)
+                continue;
+            QStringList values;
+            for (int f : {LPO::KARTA, LPO::KATEGORIE_KARTY, LPO::CTECKA, LPO::DATA, LPO::DATUM, LPO::CAS, LPO::POZNAMKA})
+                values << r.value(f).toString();
+            out << values.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    ScriptedReporter reporter;
+    const QStringList alone = personRows(2, 1500);
+    QCOMPARE(alone.size(), 1500);
+    QCOMPARE(personRows(9, 1500), alone);
+    QVERIFY(personRows(2, 1600) != alone);
     QVERIFY(reporter.entries().isEmpty());
 }
 

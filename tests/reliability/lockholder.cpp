@@ -1,4 +1,4 @@
-// The other station of tst_badfiles: holds table files locked, in a transaction it never ends,
+// The other station of tst_lockedfiles: holds table files locked, in a transaction it never ends,
 // until it is killed.
 //
 //   lockholder exclusive|reserved FILE...

@@ -711,6 +711,10 @@ void TstConcurrentLoad::nothingIsLostUnderTheServicesLoad()
         QVERIFY(reporter.entries().isEmpty());
 
         QProcess sim;
+        // What it prints as it goes (a line at each change signal taken) goes to a file: an
+        // unread pipe would fill up and hold the service in the middle of its run.
+        const QString simOutput = dir.file(QStringLiteral("service-output.txt"));
+        sim.setStandardOutputFile(simOutput);
         sim.start(QStringLiteral(HALVANE_SERVICESIM),
                   {QStringLiteral("--data"), dir.path(), QStringLiteral("--rate"), QString::number(eventsPerSecond),
                    QStringLiteral("--seconds"), QString::number(seconds), QStringLiteral("--journal"), journal,
@@ -727,7 +731,9 @@ void TstConcurrentLoad::nothingIsLostUnderTheServicesLoad()
                 QFAIL("the service did not end");
             }
         }
-        simOut = QString::fromUtf8(sim.readAllStandardOutput());
+        QFile outputFile(simOutput);
+        QVERIFY(outputFile.open(QIODevice::ReadOnly));
+        simOut = QString::fromUtf8(outputFile.readAll());
         simErr = QString::fromUtf8(sim.readAllStandardError());
         QVERIFY2(sim.exitStatus() == QProcess::NormalExit && sim.exitCode() == 0, qPrintable(simErr));
         run.restoreUnit();

@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <iterator>
 #include <map>
 
 // A process that renumbers a door unit (GCU_POK with its log LOG_POKOJE) and a person (ADR_DAT
@@ -35,7 +36,11 @@ namespace {
 
 constexpr qint64 unitA = 1, unitB = 250;   // the attendance terminal and a number no unit has
 constexpr qint64 personB = 900;            // a number nobody has
-constexpr int longestDelayMs = 250;         // a kill comes at most this long after "ready"
+constexpr int longestDelayMs = 250;         // a kill comes at most this long after its mark
+// The child's lines a kill is aimed after, one taken at random for each kill: its start, and
+// the commit of either change, so that some kills come only after changes were committed
+// whatever the machine's speed.
+const char *const marks[] = {"ready\n", "done unit ", "done person "};
 
 int kills()
 {
@@ -202,10 +207,11 @@ void TstCrashSafety::everyKillLeavesWholeCascades()
                     {dir.path(), QString::number(unitA), QString::number(unitB), QString::number(person.a),
                      QString::number(personB)});
         QVERIFY(child.waitForStarted());
+        const QByteArray mark = marks[random.bounded(int(std::size(marks)))];
         QByteArray out;
-        while (!out.contains("ready\n") && child.waitForReadyRead(10000))
+        while (!out.contains(mark) && child.waitForReadyRead(60000))
             out += child.readAllStandardOutput();
-        QVERIFY2(out.contains("ready\n"), child.readAllStandardError().constData());
+        QVERIFY2(out.contains(mark), child.readAllStandardError().constData());
         QThread::msleep(ulong(random.bounded(longestDelayMs + 1)));
         QVERIFY2(child.state() == QProcess::Running, child.readAllStandardError().constData());
         child.kill();

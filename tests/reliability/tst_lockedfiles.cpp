@@ -46,8 +46,14 @@ public:
         m_process.setProgram(QStringLiteral(HALVANE_LOCKHOLDER));
         m_process.setArguments(QStringList{mode} + files);
         m_process.start();
-        m_locked = m_process.waitForStarted(5000) && m_process.waitForReadyRead(5000) &&
-                   m_process.readLine().trimmed() == "locked";
+        // Its line says the files are held; however long a loaded machine takes to get there.
+        QElapsedTimer clock;
+        clock.start();
+        const bool started = m_process.waitForStarted(60000);
+        while (started && !m_process.canReadLine() && m_process.state() == QProcess::Running &&
+               clock.elapsed() < 60000)
+            m_process.waitForReadyRead(1000);
+        m_locked = started && m_process.canReadLine() && m_process.readLine().trimmed() == "locked";
     }
     ~LockHolder() { kill(); }
     bool locked() const { return m_locked; }
@@ -128,7 +134,7 @@ void TstLockedFiles::listOpenedOnALockedTable()
     QCOMPARE(told.text, QStringLiteral("Záznam z databáze databze_karet je blokován jinou stanicí v síti."));
     QVERIFY2(waited >= 9500, "told before the lock-recover time of 10 seconds");
     // A list whose table cannot be read closes.
-    QTRY_VERIFY(!list || list->isFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(!list || list->isFinished(), 60000);
 
     // The station dies: its deletion is rolled back, the cards are all there.
     holder.kill();
@@ -154,7 +160,7 @@ void TstLockedFiles::listOpenedOnALockedTable()
     QCOMPARE(t.reporter().entries().first().args.file, QStringLiteral("databze_karet"));
     QVERIFY(readWait >= 9500);
     // A list that cannot read closes, as after any failed read.
-    QTRY_VERIFY(!shown || shown->isFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(!shown || shown->isFinished(), 60000);
     second.kill();
     QCOMPARE(dump(t.path(), TableId::CARDS), before);
 }

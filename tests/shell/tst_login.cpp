@@ -1,4 +1,5 @@
 #include "datacontext.h"
+#include "demogenerator.h"
 #include "login.h"
 #include "scratchdir.h"
 #include "scriptedreporter.h"
@@ -39,6 +40,8 @@ private slots:
     void rightPasswordStoresPlacement();
     void listShowsPeopleByNameAndNoPasswords();
     void passwordEntryHidesTyping();
+    void demoLoginsOfTheReadme_data();
+    void demoLoginsOfTheReadme();
 };
 
 namespace {
@@ -54,6 +57,23 @@ class LoginFixture
 {
 public:
     explicit LoginFixture(std::initializer_list<Person> people = {})
+    {
+        seed(people);
+        setUp();
+    }
+
+    // Over a demo installation made for `today`.
+    explicit LoginFixture(const QDate &today)
+    {
+        DemoGenerator::DemoOptions demo;
+        demo.today = today;
+        QString error;
+        if (!DemoGenerator::createDemo(dir.path(), demo, &error))
+            qFatal("cannot make the demo: %s", qPrintable(error));
+        setUp();
+    }
+
+    void seed(std::initializer_list<Person> people)
     {
         {
             DataContext seed(dir.path());
@@ -71,6 +91,10 @@ public:
             }
             fm.close();
         }
+    }
+
+    void setUp()
+    {
         settings = std::make_unique<SettingsFile>(SettingsFile::pathIn(dir.path()));
         settings->load();
         Shell::setSettings(settings.get());
@@ -391,6 +415,32 @@ void tst_Login::passwordEntryHidesTyping()
     QCOMPARE(f.login->stornoButton()->toolTip(), QStringLiteral("Cancel Operation"));
     QCOMPARE(f.login->stornoButton()->statusTip(), QStringLiteral("Cancel Operation"));
     QVERIFY(!f.login->okButton()->icon().isNull());
+}
+
+void tst_Login::demoLoginsOfTheReadme_data()
+{
+    QTest::addColumn<QString>("person");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("the administrator") << QStringLiteral("Správce Systému") << "demo" << true;
+    QTest::newRow("a person by personal number") << QStringLiteral("Jana Nováková") << "101" << true;
+    QTest::newRow("another's number") << QStringLiteral("Jana Nováková") << "102" << false;
+    QTest::newRow("the administrator's password is not everyone's") << QStringLiteral("Petr Svoboda") << "demo" << false;
+}
+
+void tst_Login::demoLoginsOfTheReadme()
+{
+    QFETCH(QString, person);
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    LoginFixture f(QDate(2026, 3, 18));
+    f.open();
+    QCOMPARE(f.login->personList()->count(), 30);
+    f.choose(person.toUtf8().constData());
+    f.type(typed.toUtf8().constData());
+    QTest::mouseClick(f.login->okButton(), Qt::LeftButton);
+    QCOMPARE(f.refused(), !accepted);
+    QCOMPARE(f.ends.isEmpty(), accepted);
 }
 
 QTEST_MAIN(tst_Login)

@@ -1,3 +1,4 @@
+#include "changesignal.h"
 #include "datacontext.h"
 #include "demogenerator.h"
 #include "eventcodes.h"
@@ -5,13 +6,15 @@
 #include "scriptedreporter.h"
 #include "stddatetime.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
 #include <QtTest>
 
 #include <map>
+#include <memory>
 #include <set>
+#include <sqlite3.h>
 
 // The communication-service simulator run as its own process against a demo installation.
 class TstServiceSim : public QObject
@@ -21,7 +24,9 @@ class TstServiceSim : public QObject
 private slots:
     void init();
     void writesEveryEventOnceAndTakesTheSignal();
-    void retriesWhileTheProgramHoldsTheLog();
+    void reloadsTheCardsBeforeClearingTheSignal();
+    void retriesWhileTheLogIsHeld_data();
+    void retriesWhileTheLogIsHeld();
     void stopsAfterTheGivenTime();
     void refusesWhatItCannotUse_data();
     void refusesWhatItCannotUse();
@@ -46,22 +51,48 @@ qint64 number(const QString &text, const QString &pattern, int group = 1)
     return m.hasMatch() ? m.captured(group).toLongLong() : -1;
 }
 
-QProcess *start(const QStringList &args)
+// The simulator running, with what it printed so far.
+struct Sim {
+    QProcess process;
+    QString out;
+
+    // Reads what it prints until a line beginning with `start` comes (true) or it ends (false).
+    // No time is assumed: the line says the simulator has got that far.
+    bool waitForLine(const QString &start)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 120000) {
+            while (process.canReadLine()) {
+                const QString line = QString::fromUtf8(process.readLine());
+                out += line;
+                if (line.startsWith(start))
+                    return true;
+            }
+            if (process.state() == QProcess::NotRunning)
+                return false;
+            process.waitForReadyRead(1000);
+        }
+        return false;
+    }
+};
+
+std::unique_ptr<Sim> start(const QStringList &args)
 {
-    auto *p = new QProcess;
-    p->start(QStringLiteral(HALVANE_SERVICESIM), args);
-    return p;
+    auto sim = std::make_unique<Sim>();
+    sim->process.start(QStringLiteral(HALVANE_SERVICESIM), args);
+    return sim;
 }
 
-Run finish(QProcess *p)
+Run finish(std::unique_ptr<Sim> sim)
 {
     Run r;
-    if (!p->waitForFinished(60000))
+    QProcess *p = &sim->process;
+    if (!p->waitForFinished(120000))
         p->kill();
     r.exitCode = p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
-    r.out = QString::fromUtf8(p->readAllStandardOutput());
+    r.out = sim->out + QString::fromUtf8(p->readAllStandardOutput());
     r.err = QString::fromUtf8(p->readAllStandardError());
-    delete p;
     r.written = number(r.out, QStringLiteral("^events written: (\\d+)$"));
     r.firstId = number(r.out, QStringLiteral("^entries: (\\d+)\\.\\.(\\d+)$"), 1);
     r.lastId = number(r.out, QStringLiteral("^entries: (\\d+)\\.\\.(\\d+)$"), 2);
@@ -199,8 +230,99 @@ void TstServiceSim::writesEveryEventOnceAndTakesTheSignal()
     QVERIFY(reporter.entries().isEmpty());
 }
 
-void TstServiceSim::retriesWhileTheProgramHoldsTheLog()
+// The service takes a change only once it has read the cards again: a card blocked before the
+// signal is refused at the very next event after the signal was taken.
+void TstServiceSim::reloadsTheCardsBeforeClearingTheSignal()
 {
+    ScratchDir dir;
+    ScriptedReporter reporter;
+    makeDemo(dir.path());
+    constexpr int person = 1;
+    constexpr int terminal = 1;  // arrivals and departures only, never refused for a valid card
+    DataContext ctx(dir.path());
+    DataContext logHolder(dir.path());
+    const qint64 before = lastId(ctx);
+    QCOMPARE(signal(ctx), 0);
+
+    // The log is held while the simulator starts: it loads the cards, plans its first events
+    // and waits, so that the card is blocked only after the service has read it as valid.
+    QVERIFY(logHolder.file(TableId::LOG_POKOJE).use());
+    QVERIFY(logHolder.store().begin({TableId::LOG_POKOJE}, 2000).ok());
+    std::unique_ptr<Sim> sim = start({QStringLiteral("--data"), dir.path(), QStringLiteral("--count"),
+                                      QStringLiteral("20"), QStringLiteral("--rate"), QStringLiteral("10"),
+                                      QStringLiteral("--people"), QString::number(person), QStringLiteral("--readers"),
+                                      QString::number(terminal), QStringLiteral("--busy-timeout"), QStringLiteral("50")});
+    QVERIFY(sim->process.waitForStarted());
+    QVERIFY2(sim->waitForLine(QStringLiteral("waiting: LOG_POKOJE is locked")), qPrintable(sim->out));
+
+    // The card form blocks the person's cards and raises the signal.
+    FileManager &cards = ctx.file(TableId::CARDS);
+    PageRequest held = PageRequest::forKey(cards.def(), CAR::KeyDrzitel);
+    held.where = {{CAR::DRZITEL, Condition::Eq, person}};
+    held.limit = 0;
+    std::vector<Record> rows;
+    QVERIFY(cards.readPage(held, &rows).ok());
+    QVERIFY(!rows.empty());
+    std::set<QString> codes;
+    for (const Record &card : rows) {
+        QVERIFY(cards.fetch(CAR::Primary, {card.integer(CAR::ID)}));
+        cards.record().setInteger(CAR::STAV_KARTY, 0);
+        QVERIFY(cards.update().ok());
+        codes.insert(card.text(CAR::KOD_RFID));
+    }
+    QString error;
+    QVERIFY2(raiseChangeSignal(ctx, &error), qPrintable(error));
+    logHolder.store().rollback();
+
+    const Run run = finish(std::move(sim));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(run.written, 20);
+    QCOMPARE(run.signalsTaken, 1);
+    QCOMPARE(signal(ctx), 0);
+    // Loaded at the start, waited, loaded again and only then cleared the signal.
+    const QStringList said = run.out.split(QLatin1Char('\n')).filter(
+        QRegularExpression(QStringLiteral("^(loaded: |waiting: |change signal taken$)")));
+    QVERIFY2(said.size() == 4, qPrintable(said.join(QLatin1Char('\n'))));
+    QVERIFY2(said[0].startsWith(QStringLiteral("loaded: ")) && said[1].startsWith(QStringLiteral("waiting: ")) &&
+                 said[2].startsWith(QStringLiteral("loaded: ")) && said[3] == QStringLiteral("change signal taken"),
+             qPrintable(said.join(QLatin1Char('\n'))));
+
+    // In the log: the events planned before the change as arrivals and departures, then
+    // refusals only, each with the card presented.
+    int admitted = 0, refused = 0;
+    for (const Record &r : logAfter(ctx, before)) {
+        QCOMPARE(r.integer(LPO::DRZITEL), qint64(person));
+        QVERIFY(codes.count(r.text(LPO::KARTA)));
+        const int code = int(r.integer(LPO::DATA));
+        if (code == EventCodes::ZamitnutPristup) {
+            ++refused;
+            continue;
+        }
+        QVERIFY2(refused == 0, "a blocked card admitted after the signal was taken");
+        QVERIFY(code == EventCodes::Prichod || code == EventCodes::Odchod);
+        ++admitted;
+    }
+    QVERIFY(admitted >= 1);
+    QVERIFY(refused >= 1);
+    QCOMPARE(admitted + refused, 20);
+    QVERIFY(reporter.entries().isEmpty());
+}
+
+void TstServiceSim::retriesWhileTheLogIsHeld_data()
+{
+    QTest::addColumn<bool>("writing");
+    QTest::addColumn<QString>("step");
+    // The program writes entries of its own in a transaction: the service cannot begin.
+    QTest::newRow("the program writes the log") << true << QStringLiteral("begin");
+    // Another station reads the log in a transaction: the service writes, but cannot commit.
+    QTest::newRow("a station reads the log") << false << QStringLiteral("commit");
+}
+
+// The service waits for a log another station holds, and writes every event once after it.
+void TstServiceSim::retriesWhileTheLogIsHeld()
+{
+    QFETCH(bool, writing);
+    QFETCH(QString, step);
     ScratchDir dir;
     ScriptedReporter reporter;
     makeDemo(dir.path());
@@ -208,40 +330,56 @@ void TstServiceSim::retriesWhileTheProgramHoldsTheLog()
     const qint64 before = lastId(ctx);
     QVERIFY(ctx.file(TableId::LOG_POKOJE).use());
 
-    // The program writes entries of its own in a transaction while the service wants to write.
-    QVERIFY(ctx.store().begin({TableId::LOG_POKOJE}, 2000).ok());
-    QProcess *sim = start({QStringLiteral("--data"), dir.path(), QStringLiteral("--count"), QStringLiteral("30"),
-                           QStringLiteral("--rate"), QStringLiteral("100"), QStringLiteral("--busy-timeout"),
-                           QStringLiteral("50")});
-    QVERIFY(sim->waitForStarted());
-    for (int i = 0; i < 3; ++i) {
-        Record r(TableId::LOG_POKOJE);
-        r.setInteger(LPO::DATA, EventCodes::Dovolena);
-        r.setInteger(LPO::DATUM, StdDateTime::fromQDate(QDate::currentDate()));
-        r.setInteger(LPO::DRZITEL, 1);
-        r.setText(LPO::POZNAMKA, QStringLiteral("zapsáno programem"));
-        QVERIFY(ctx.store().insert(r).ok());
+    sqlite3 *reader = nullptr;
+    if (writing) {
+        QVERIFY(ctx.store().begin({TableId::LOG_POKOJE}, 2000).ok());
+        for (int i = 0; i < 3; ++i) {
+            Record r(TableId::LOG_POKOJE);
+            r.setInteger(LPO::DATA, EventCodes::Dovolena);
+            r.setInteger(LPO::DATUM, StdDateTime::fromQDate(QDate::currentDate()));
+            r.setInteger(LPO::DRZITEL, 1);
+            r.setText(LPO::POZNAMKA, QStringLiteral("zapsáno programem"));
+            QVERIFY(ctx.store().insert(r).ok());
+        }
+    } else {
+        const QString path = QDir(dir.path()).filePath(tableDef(TableId::LOG_POKOJE).fileName());
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(path).constData(), &reader, SQLITE_OPEN_READONLY, nullptr),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM \"LOG_POKOJE\"", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
     }
-    QThread::msleep(1500);
-    QVERIFY(ctx.store().commit().ok());
-    const Run run = finish(sim);
+    std::unique_ptr<Sim> sim = start({QStringLiteral("--data"), dir.path(), QStringLiteral("--count"),
+                                      QStringLiteral("30"), QStringLiteral("--rate"), QStringLiteral("100"),
+                                      QStringLiteral("--busy-timeout"), QStringLiteral("50")});
+    QVERIFY(sim->process.waitForStarted());
+    // Held until the service says it waits, then let go.
+    const bool waited = sim->waitForLine(QStringLiteral("waiting: LOG_POKOJE is locked"));
+    if (writing)
+        QVERIFY(ctx.store().commit().ok());
+    else
+        sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    QVERIFY2(waited, qPrintable(sim->out));
+    QVERIFY2(sim->out.trimmed().endsWith(QStringLiteral("(%1)").arg(step)), qPrintable(sim->out));
+    const Run run = finish(std::move(sim));
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QCOMPARE(run.written, 30);
     QVERIFY(run.retries >= 1);
 
+    const int ours = writing ? 3 : 0;
     const std::vector<Record> rows = logAfter(ctx, before);
-    QCOMPARE(int(rows.size()), 33);
+    QCOMPARE(int(rows.size()), 30 + ours);
     std::set<qint64> ids;
-    int ours = 0;
+    int found = 0;
     for (const Record &r : rows) {
         ids.insert(r.integer(LPO::ID));
         if (r.text(LPO::POZNAMKA) == QStringLiteral("zapsáno programem"))
-            ++ours;
+            ++found;
         else
             QVERIFY(r.integer(LPO::ID) >= run.firstId && r.integer(LPO::ID) <= run.lastId);
     }
-    QCOMPARE(ours, 3);
-    QCOMPARE(int(ids.size()), 33);
+    QCOMPARE(found, ours);
+    QCOMPARE(int(ids.size()), 30 + ours);
     QVERIFY(reporter.entries().isEmpty());
 }
 
@@ -257,7 +395,14 @@ void TstServiceSim::stopsAfterTheGivenTime()
     QCOMPARE(run.written, 20);
     QCOMPARE(run.signalsTaken, 0);
     DataContext ctx(dir.path());
-    QCOMPARE(qint64(logAfter(ctx, run.firstId - 1).size()), 20);
+    const std::vector<Record> rows = logAfter(ctx, run.firstId - 1);
+    QCOMPARE(qint64(rows.size()), 20);
+    // At the given rate: each event's moment 1/20 s (5 hundredths) after the one before.
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const qint64 apart = (rows[i].integer(LPO::DATUM) - rows[i - 1].integer(LPO::DATUM)) * StdDateTime::HundredthsPerDay +
+                             rows[i].integer(LPO::CAS) - rows[i - 1].integer(LPO::CAS);
+        QCOMPARE(apart, 5);
+    }
 }
 
 void TstServiceSim::refusesWhatItCannotUse_data()

@@ -8,9 +8,11 @@
 // (LPO:ID, DATUM, CAS, DATA, CTECKA, DRZITEL, KARTA, tab-separated), for tests that check the
 // log holds exactly what the service wrote.
 //
-// Prints at the end how many events it wrote and their entry numbers, how often it retried
-// because the files were locked, and how often it took the change signal. Exit code 0 when
-// done, 1 when the tables could not be used or written, 2 for wrong options.
+// Prints as it goes when it (re)loads the cards and units, when a batch waits for the log's lock
+// and when it takes the change signal (one line each, flushed at once), and at the end how many
+// events it wrote and their entry numbers, how often it retried because the files were locked,
+// and how often it took the change signal. Exit code 0 when done, 1 when the tables could not be
+// used or written, 2 for wrong options.
 
 #include "servicesimulator.h"
 
@@ -89,6 +91,10 @@ int main(int argc, char **argv)
     o.journal = parser.value(journal);
 
     ServiceSimulator simulator(o);
+    simulator.setProgress([](const QString &line) {
+        std::printf("%s\n", qPrintable(line));
+        std::fflush(stdout);
+    });
     SimulatorReport report;
     QString error;
     const bool done = simulator.run(&report, &error);

@@ -73,6 +73,12 @@ ServiceSimulator::~ServiceSimulator()
     closeAll();
 }
 
+void ServiceSimulator::tell(const QString &line) const
+{
+    if (m_progress)
+        m_progress(line);
+}
+
 void ServiceSimulator::closeAll()
 {
     for (sqlite3 **db : {&m_log, &m_cards, &m_units, &m_alarms, &m_state}) {
@@ -132,7 +138,7 @@ bool ServiceSimulator::openTable(int table, sqlite3 **db, QString *error)
                      .arg(tableDef(TableId(table)).fileName(), m_options.dataDir);
         return false;
     }
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.toUtf8().constData(), db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         *error = QStringLiteral("%1: %2").arg(path, QString::fromUtf8(sqlite3_errmsg(*db)));
         return false;
     }
@@ -207,6 +213,10 @@ bool ServiceSimulator::loadTables(QString *error)
             m_report.cards = cardCount;
             m_report.units = int(m_usage.size());
             m_report.alarms = alarms;
+            tell(QStringLiteral("loaded: %1 cards, %2 units, %3 alarm outputs")
+                     .arg(m_report.cards)
+                     .arg(m_report.units)
+                     .arg(m_report.alarms));
             return true;
         }
         if (!isBusy(rc) || waited.elapsed() > giveUpMs) {
@@ -331,8 +341,10 @@ bool ServiceSimulator::takeChangeSignal(QString *error)
         *error = QStringLiteral("STATE: %1").arg(QString::fromUtf8(sqlite3_errstr(rc)));
         return false;
     }
-    if (sqlite3_changes(m_state) > 0)
+    if (sqlite3_changes(m_state) > 0) {
         ++m_report.signalsTaken;
+        tell(QStringLiteral("change signal taken"));
+    }
     return true;
 }
 
@@ -383,10 +395,18 @@ bool ServiceSimulator::writeBatch(const std::vector<PlannedEvent> &events, QStri
         *error = QStringLiteral("LOG_POKOJE stayed locked for %1 s").arg(giveUpMs / 1000);
         return true;
     };
+    // Each step that waits is told once per batch.
+    bool toldBegin = false, toldWrite = false, toldCommit = false;
+    auto waiting = [this](bool *told, const char *step) {
+        if (!*told)
+            tell(QStringLiteral("waiting: LOG_POKOJE is locked (%1)").arg(QLatin1String(step)));
+        *told = true;
+    };
     for (;;) {
         int rc = sqlite3_exec(m_log, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         if (isBusy(rc)) {
             ++m_report.retries;
+            waiting(&toldBegin, "begin");
             if (gaveUp())
                 return false;
             pause(10);
@@ -433,6 +453,7 @@ bool ServiceSimulator::writeBatch(const std::vector<PlannedEvent> &events, QStri
         if (busy) {
             sqlite3_exec(m_log, "ROLLBACK", nullptr, nullptr, nullptr);
             ++m_report.retries;
+            waiting(&toldWrite, "write");
             if (gaveUp())
                 return false;
             pause(10);
@@ -451,6 +472,7 @@ bool ServiceSimulator::writeBatch(const std::vector<PlannedEvent> &events, QStri
                 return false;
             }
             ++m_report.retries;
+            waiting(&toldCommit, "commit");
             pause(10);
         }
         for (qint64 id : ids) {

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -68,6 +69,13 @@ public:
     // not be written for half a minute. The report holds what was done either way.
     bool run(SimulatorReport *report, QString *error);
 
+    // Called with one line whenever the run reaches a point worth telling, as it happens:
+    //   "loaded: 12 cards, 14 units, 3 alarm outputs"   (at the start and at every reload)
+    //   "waiting: LOG_POKOJE is locked (begin)"         (once per batch and step that waits:
+    //                                                    begin, write or commit)
+    //   "change signal taken"                           (the signal was cleared)
+    void setProgress(std::function<void(const QString &)> progress) { m_progress = std::move(progress); }
+
     // Parses "3", "1,4,7", "1-5,8" into numbers; false for anything else.
     static bool parseNumbers(const QString &text, QList<int> *out);
 
@@ -97,11 +105,13 @@ private:
     bool writeBatch(const std::vector<PlannedEvent> &events, QString *error);
     bool writeJournal(const std::vector<PlannedEvent> &events, const std::vector<qint64> &ids, QString *error);
     void closeAll();
+    void tell(const QString &line) const;
 
     SimulatorOptions m_options;
     SimulatorReport m_report;
     std::unique_ptr<EventGenerator> m_gen;
     std::unique_ptr<QFile> m_journal;
+    std::function<void(const QString &)> m_progress;
     sqlite3 *m_log = nullptr;
     sqlite3 *m_cards = nullptr;
     sqlite3 *m_units = nullptr;
