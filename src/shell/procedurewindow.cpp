@@ -180,23 +180,23 @@ void ProcedureWindow::closeEvent(QCloseEvent *event)
 void ProcedureWindow::restorePlacement()
 {
     SettingsFile *settings = Shell::settings();
-    if (!settings)
-        return;
-    const StoredPlacement p = readPlacement(*settings, m_procedure);
-    if (!p.isStored())
-        return;
+    const StoredPlacement p = settings ? readPlacement(*settings, m_procedure) : StoredPlacement();
     QWidget *w = placedWindow();
-    const QSize frame = m_sub ? m_sub->size() - size() : QSize(0, 0);
-    if (p.x && p.y)
-        w->move(duX(*p.x), duY(*p.y));
-    if (m_resizable && p.width && p.height) {
-        const QSize client = QSize(duX(*p.width), duY(*p.height)).expandedTo(minimumSize());
-        if (m_sub)
-            m_sub->resize(client + frame);
-        else
-            resize(client);
+    if (p.isStored()) {
+        const QSize frame = m_sub ? m_sub->size() - size() : QSize(0, 0);
+        if (p.x && p.y)
+            w->move(duX(*p.x), duY(*p.y));
+        if (m_resizable && p.width && p.height) {
+            const QSize client = QSize(duX(*p.width), duY(*p.height)).expandedTo(minimumSize());
+            if (m_sub)
+                m_sub->resize(client + frame);
+            else
+                resize(client);
+        }
     }
-    // Within the visible desktop (or the frame's area): a window is never restored out of reach.
+    // Within the visible desktop (or the frame's area), stored or placed by the frame: a window
+    // is never out of reach, and one larger than the area shows its top left corner (its title,
+    // its first columns and its menus).
     QRect bounds;
     if (QMdiArea *area = Shell::frameArea(); area && m_sub)
         bounds = area->viewport()->rect();
@@ -214,6 +214,8 @@ void ProcedureWindow::restorePlacement()
             r.moveTop(bounds.top());
         w->move(r.topLeft());
     }
+    if (!p.isStored())
+        return;
     if (p.isMaximized())
         w->setWindowState(w->windowState() | Qt::WindowMaximized);
     else

@@ -47,6 +47,7 @@ private slots:
     void placementNeverStoredGivesDesignedSize();
     void placementRoundTrip();
     void closedMaximisedKeepsNoPosition();
+    void windowLargerThanTheFrameShowsItsTopLeft();
     void closingDuringLoginChecksThePassword();
     void windowThatRefusesKeepsTheFrameOpen();
     void printSetupOpensThePrinterDialog();
@@ -66,11 +67,11 @@ namespace {
 class TestWindow : public ProcedureWindow
 {
 public:
-    explicit TestWindow(DataContext &context, bool refuseClose = false)
+    explicit TestWindow(DataContext &context, bool refuseClose = false, QSize designedDu = QSize(120, 80))
         : ProcedureWindow(QStringLiteral("BrowseCARDS"), context)
         , refuse(refuseClose)
     {
-        setDesignedSize(120, 80, true);
+        setDesignedSize(designedDu.width(), designedDu.height(), true);
     }
 
     bool refuse;
@@ -79,9 +80,9 @@ protected:
     bool canClose() override { return !refuse; }
 };
 
-Shell::WindowFactory testWindows(bool refuseClose = false)
+Shell::WindowFactory testWindows(bool refuseClose = false, QSize designedDu = QSize(120, 80))
 {
-    return [refuseClose](DataContext *context) { return new TestWindow(*context, refuseClose); };
+    return [refuseClose, designedDu](DataContext *context) { return new TestWindow(*context, refuseClose, designedDu); };
 }
 
 // A data directory with the program started in it, as far as the frame needs: the settings,
@@ -448,6 +449,24 @@ void tst_MainFrame::closedMaximisedKeepsNoPosition()
     p.makeFrame();
     QVERIFY(p.openFrame());
     QTRY_VERIFY(p.frame->isMaximized());
+}
+
+// A window larger than the frame's area, never placed before (a new installation's frame at its
+// designed size and a people window): its title bar and its left edge stay in reach.
+void tst_MainFrame::windowLargerThanTheFrameShowsItsTopLeft()
+{
+    Program p;
+    MainFrame &frame = p.makeFrame();
+    frame.setCommand(QStringLiteral("BrowseCARDS"), testWindows(false, QSize(700, 400)));
+    QVERIFY(p.openFrame());
+    QVERIFY(p.passLogin());
+    QAction *cards = p.action(QStringLiteral("BrowseCARDS"));
+    for (int i = 0; i < 3; ++i) {
+        cards->trigger();
+        QWidget *sub = p.windows().last()->placedWindow();
+        QTRY_VERIFY(sub->isVisible());
+        QVERIFY2(sub->x() >= 0 && sub->y() >= 0, qPrintable(QStringLiteral("window %1 at %2,%3").arg(i).arg(sub->x()).arg(sub->y())));
+    }
 }
 
 void tst_MainFrame::closingDuringLoginChecksThePassword()
