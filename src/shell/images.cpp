@@ -507,12 +507,14 @@ QPixmap Images::loginWallpaper(const QSize &size)
     p.setRenderHint(QPainter::Antialiasing);
     const qreal w = pm.width();
     const qreal h = pm.height();
+    // A light blue: the windows' own texts on it (black labels, the teal headings of the people
+    // windows, the dark red and green of the attendance rows) must read well.
     QLinearGradient g(0, 0, 0, h);
-    g.setColorAt(0, QColor(28, 72, 140));
-    g.setColorAt(1, QColor(8, 30, 75));
+    g.setColorAt(0, QColor(222, 234, 248));
+    g.setColorAt(1, QColor(176, 199, 228));
     p.fillRect(pm.rect(), g);
-    paintGlow(p, QPointF(w * 0.15, h * 0.2), qMax(w, h) * 0.45, QColor(90, 150, 230, 90));
-    paintGlow(p, QPointF(w * 0.9, h * 0.85), qMax(w, h) * 0.35, QColor(60, 190, 220, 60));
+    paintGlow(p, QPointF(w * 0.15, h * 0.2), qMax(w, h) * 0.45, QColor(255, 255, 255, 110));
+    paintGlow(p, QPointF(w * 0.9, h * 0.85), qMax(w, h) * 0.35, QColor(150, 200, 235, 70));
     return pm;
 }
 
