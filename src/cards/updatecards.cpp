@@ -140,7 +140,7 @@ void UpdateCARDS::closeTables()
     RecordForm::closeTables();
 }
 
-void UpdateCARDS::beforeSave()
+void UpdateCARDS::savePressed()
 {
     // Not checked and not reported: a signal that could not be written does not stop the save.
     raiseChangeSignal(context(), nullptr);

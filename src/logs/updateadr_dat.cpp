@@ -128,7 +128,7 @@ void UpdateADR_DAT::closeTables()
     RecordForm::closeTables();
 }
 
-void UpdateADR_DAT::beforeSave()
+void UpdateADR_DAT::savePressed()
 {
     // Not checked and not reported: a signal that could not be written does not stop the save.
     raiseChangeSignal(context(), nullptr);

@@ -46,7 +46,7 @@ public:
     QPushButton *cancelButton() const { return m_cancel; }
 
 protected:
-    void beforeSave() override;
+    void savePressed() override;
     void openTables() override;
     void closeTables() override;
     void paintEvent(QPaintEvent *event) override;

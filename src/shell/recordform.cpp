@@ -229,6 +229,7 @@ void RecordForm::accept()
         runDeletion();
         return;
     }
+    savePressed();
     if (isViewOnly()) {
         // A view writes nothing: the save button only closes it.
         toRecord();

@@ -73,9 +73,12 @@ protected:
     // written (not in a view). To refuse, report the message, set the focus (focusField(), or
     // refuseValue()) and return false: the form stays open.
     virtual bool validate() { return true; }
-    // Work of the form before the record is written, after the screen went into the record
-    // (the card and person forms raise the change signal here). Runs on every save press, in
-    // a view too, even when the write that follows fails.
+    // Work of the form at every press of the save button (not for a deletion), before anything
+    // on the screen is checked: in a view too, and also when a value typed is refused or the
+    // write that follows fails (the card and person forms raise the change signal here).
+    virtual void savePressed() {}
+    // Work of the form before the record is written, after the screen went into the record and
+    // passed the form's checks (in a view too, where nothing is written).
     virtual void beforeSave() {}
     // The record is on the screen and the window is about to show (not for a deletion).
     virtual void formOpened() {}

@@ -89,6 +89,8 @@ private slots:
     void everySaveRaisesTheSignal_data();
     void everySaveRaisesTheSignal();
     void refusedInsertStillLeavesTheSignal();
+    void refusedValueStillLeavesTheSignal_data();
+    void refusedValueStillLeavesTheSignal();
     void deleteLeavesTheSignalAsItWas_data();
     void deleteLeavesTheSignalAsItWas();
     void cancelLeavesCardsAndState_data();
@@ -332,6 +334,38 @@ void TstUpdateCARDS::refusedInsertStillLeavesTheSignal()
     QVERIFY(form && form->isVisible());
     QCOMPARE(form->rfid()->text(), QStringLiteral("ODMITNUTA"));
     QCOMPARE(rowsOf(t.path(), TableId::CARDS), 0);
+    QCOMPARE(stateOf(t.path()), (QList<qint64>{1, 4321, 80123}));
+}
+
+// A value refused, whether the entry holds no value yet (a time half typed) or the card cannot
+// hold it (300 in a BYTE): nothing is written, and the press of "Uložit" raised the signal all
+// the same.
+void TstUpdateCARDS::refusedValueStillLeavesTheSignal_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("a time half typed") << QStringLiteral("CAS_PLATNOSTI") << QStringLiteral("9:");
+    QTest::newRow("beyond the field") << QStringLiteral("CASOVA_PLATNOST") << QStringLiteral("300");
+}
+
+void TstUpdateCARDS::refusedValueStillLeavesTheSignal()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, typed);
+    WindowFixture t;
+    const qint64 id = addCard(t.path(), {.rfid = QStringLiteral("STARA")});
+    const Record before = storedCard(t.path(), id);
+    putSignal(t.path(), 0);
+    QPointer<UpdateCARDS> form = cardForm(t, DataContext::ChangeRecord, id);
+    QVERIFY(form);
+    auto *edit = form->findChild<FieldEdit *>(entry);
+    QVERIFY(edit);
+    retype(edit, typed);
+    QCOMPARE(edit->text(), typed);
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    QCOMPARE(t.reporter().ids(), QList<MessageId>{MessageId::ValueOutOfRange});
+    QVERIFY(form && form->isVisible());
+    QVERIFY(storedCard(t.path(), id).sameValues(before));
     QCOMPARE(stateOf(t.path()), (QList<qint64>{1, 4321, 80123}));
 }
 
