@@ -183,10 +183,10 @@ BrowseList *PeopleWindow::makeLogList(const QString &name, int minHeightDu, QWid
 void PeopleWindow::fillLogList()
 {
     m_units = PeoplePanel::unitNames(context());
-    if (m_shownPerson < 0)
+    if (shownPerson() < 0)
         m_entries->setRange(0, {}, {PeoplePanel::nothing(LPO::ID)});
     else
-        m_entries->setRange(0, {QVariant(qlonglong(m_shownPerson))},
+        m_entries->setRange(0, {QVariant(qlonglong(shownPerson()))},
                             PeoplePanel::periodConditions(m_periods->currentIndex()));
     m_entries->fill();
 }
@@ -272,11 +272,10 @@ void PeopleWindow::followPerson(const Record &person, bool reread)
         GLO::TiskDrzitel.set(qint32(kod));
     // The same person read anew keeps the lists as they are; another one, or a press on the
     // person, reads them afresh.
-    if (m_listsNarrowed && kod == m_shownPerson && !reread)
+    if (m_shownPerson == kod && !reread)
         return;
     // Without a person the lists are narrowed to nothing, so that reading them again (after a
     // form) never shows everybody's rows.
-    m_listsNarrowed = true;
     m_shownPerson = kod;
     refillForPerson();
 }

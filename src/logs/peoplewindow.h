@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class BrowseList;
@@ -94,7 +95,7 @@ protected:
     // Whether the window is prepared: its lists follow the highlight and the tabs from now on.
     bool isReady() const { return m_ready; }
     // The code of the person the lists show; -1 when there is none.
-    qint64 shownPerson() const { return m_shownPerson; }
+    qint64 shownPerson() const { return m_shownPerson.value_or(-1); }
 
     // Reads the window's lists for the shown person; refillPeriod() those the period tabs narrow.
     virtual void refillForPerson() = 0;
@@ -122,8 +123,7 @@ private:
     QPushButton *m_insert = nullptr;
     QPushButton *m_change = nullptr;
     QPushButton *m_delete = nullptr;
-    qint64 m_shownPerson = -1;
-    bool m_listsNarrowed = false;  // the lists were set to the shown person once
+    std::optional<qint64> m_shownPerson;  // -1 for nobody; empty until the lists were first narrowed
     bool m_ready = false;
     QHash<int, QString> m_units;  // GCP:NAZEV by GCP:ID_GCU
     QPixmap m_wallpaper;

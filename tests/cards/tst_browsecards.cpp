@@ -280,7 +280,7 @@ void TstBrowseCARDS::insertChangeDeleteAsAUser()
     // Change by a double-click on the row: the card moves in the order and stays selected.
     setSignalFlag(t.path(), 0);  // the service took the signal
     QTableView *view = w->list()->view();
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cellRect(w->list(), 0).center());
     form = runningForm(w);
     QVERIFY(form);
     QCOMPARE(form->request(), quint8(DataContext::ChangeRecord));
@@ -326,7 +326,7 @@ void TstBrowseCARDS::popupMenuActsOnTheCardUnderTheMouse()
     // Rows in RFID order: cards 2, 5, 4, 1. The right button is released over card 4.
     auto menuOverRow = [&](int row) {
         QTest::mouseRelease(view->viewport(), Qt::RightButton, {},
-                            view->visualRect(view->model()->index(row, 0)).center());
+                            cellRect(w->list(), row).center());
         QMenu *menu = w->list()->popupMenu();
         menu->close();
         return menu;

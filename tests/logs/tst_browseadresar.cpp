@@ -47,11 +47,10 @@ UpdateLOG_POKOJE *entryForm(BrowseAdresar *w)
 // the edges of the letters are blended with the background).
 bool drawnIn(BrowseList *list, int row, const QColor &colour)
 {
-    QTableView *view = list->view();
-    const QImage image = view->viewport()->grab().toImage();
-    const QRect cellRect = view->visualRect(view->model()->index(row, 0)).intersected(image.rect());
-    for (int y = cellRect.top(); y <= cellRect.bottom(); ++y)
-        for (int x = cellRect.left(); x <= cellRect.right(); ++x)
+    const QImage image = list->view()->viewport()->grab().toImage();
+    const QRect cell = cellRect(list, row).intersected(image.rect());
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
         {
             const QColor p = image.pixelColor(x, y);
             if (std::max({std::abs(p.red() - colour.red()), std::abs(p.green() - colour.green()),
@@ -64,8 +63,7 @@ bool drawnIn(BrowseList *list, int row, const QColor &colour)
 // Presses the row of the people list on the screen, as a user does with the mouse.
 void press(BrowseList *list, int row)
 {
-    QTableView *view = list->view();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
+    QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, cellRect(list, row).center());
 }
 
 } // namespace

@@ -83,9 +83,8 @@ void select(BrowseLOG_POKOJE *w, qint64 id)
 
 QRect cellRect(BrowseLOG_POKOJE *w, qint64 id, int column)
 {
-    BrowseModel *m = w->list()->model();
-    const int row = m->indexOfRowId(id);
-    return row < 0 ? QRect() : w->list()->view()->visualRect(m->index(row, column));
+    const int row = w->list()->model()->indexOfRowId(id);
+    return row < 0 ? QRect() : WidgetTest::cellRect(w->list(), row, column);
 }
 
 void clickCell(BrowseLOG_POKOJE *w, qint64 id, int column)

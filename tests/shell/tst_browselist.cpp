@@ -8,6 +8,7 @@
 #include "scratchdir.h"
 #include "scriptedreporter.h"
 #include "sqlitestore.h"
+#include "widgettest.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -145,7 +146,7 @@ void typeText(QWidget *widget, const QString &text)
 
 QPoint rowCentre(const BrowseList &list, int row, int column = 0)
 {
-    return list.view()->visualRect(list.model()->index(row, column)).center();
+    return WidgetTest::cellRect(&list, row, column).center();
 }
 
 // A window of the kind every list window is: the list fills it and a read failure closes it.

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QtTest>
 
 namespace WidgetTest {
@@ -73,6 +74,11 @@ QList<qint64> listed(BrowseList *list, int field)
         return true;
     });
     return out;
+}
+
+QRect cellRect(const BrowseList *list, int row, int column)
+{
+    return list->view()->visualRect(list->view()->model()->index(row, column));
 }
 
 ProcedureWindow *clickForChild(ProcedureWindow *owner, QAbstractButton *button)

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -55,6 +56,8 @@ QStringList labelTexts(const QWidget *window);
 QWidget *focused(const QWidget *window);
 // A field of every row the list shows, in its order (all pages).
 QList<qint64> listed(BrowseList *list, int field);
+// Where the cell of the list's shown `row` and `column` is on its viewport.
+QRect cellRect(const BrowseList *list, int row, int column = 0);
 
 // Makes a form of type Form in `ctx` with `request`, keeps it and opens it. For a change, a view
 // or a deletion the record is in the table's buffer already, as a list leaves it.
