@@ -26,7 +26,7 @@ PlainBrowseWindow::Design design()
         BrowseColumn::ofField(KAL::MESIC, QStringLiteral("Mesic"), 12, Qt::AlignRight, centre, QStringLiteral("n-3.0")),
         BrowseColumn::ofField(KAL::ROK, QStringLiteral("Rok"), 24, Qt::AlignRight, centre, QStringLiteral("n-6.0")),
     };
-    d.form = [](DataContext &context) -> ProcedureWindow * { return new UpdateKalendar(context); };
+    d.form = BrowseList::formOf<UpdateKalendar>();
     return d;
 }
 
@@ -37,7 +37,7 @@ Kalendar::Kalendar(DataContext &context, QWidget *parent)
 {
 }
 
-ProcedureWindow *startKalendar(DataContext *context)
+ProcedureWindow *startKalendar(DataContext &context)
 {
-    return new Kalendar(*context);
+    return new Kalendar(context);
 }

@@ -13,4 +13,4 @@ public:
 };
 
 // The window of the menu item "Kalendář" (menu "Nastaveni").
-ProcedureWindow *startKalendar(DataContext *context);
+ProcedureWindow *startKalendar(DataContext &context);

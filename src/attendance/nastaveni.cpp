@@ -23,7 +23,7 @@ PlainBrowseWindow::Design design()
         column(SET::ODPOLEDNI_DO, QStringLiteral("odpoledni do"), QStringLiteral("T7")),
         column(SET::NOCNI_DO, QStringLiteral("nocni do"), QStringLiteral("T7")),
     };
-    d.form = [](DataContext &context) -> ProcedureWindow * { return new UpdateSETINGS(context); };
+    d.form = BrowseList::formOf<UpdateSETINGS>();
     return d;
 }
 
@@ -42,7 +42,7 @@ void Nastaveni::listFilled()
         list()->selectRowId(current);
 }
 
-ProcedureWindow *startNastaveni(DataContext *context)
+ProcedureWindow *startNastaveni(DataContext &context)
 {
-    return new Nastaveni(*context);
+    return new Nastaveni(context);
 }

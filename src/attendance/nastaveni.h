@@ -17,4 +17,4 @@ protected:
 };
 
 // The window of the menu item "Nastaveni programu" (menu "Nastaveni").
-ProcedureWindow *startNastaveni(DataContext *context);
+ProcedureWindow *startNastaveni(DataContext &context);

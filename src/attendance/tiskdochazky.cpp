@@ -62,7 +62,7 @@ int fromDuY(const QWidget *w, int du) { return (du * w->fontMetrics().height() +
 } // namespace
 
 TiskDochazky::TiskDochazky(DataContext &context, qint32 personKod, QWidget *parent)
-    : ProcedureWindow(QStringLiteral("TiskDochazky"), context, parent)
+    : ProcedureWindow(QStringLiteral("TiskDochazky"), context, Request::None, parent)
     , m_personKod(personKod)
 {
     // The person is the caller's; the shared variable follows it for the windows that read it.
@@ -255,7 +255,7 @@ bool TiskDochazky::beginRun()
         args.file = QString::fromLatin1(tableDef(m_source->failedTable()).externalName);
         args.errorText = error;
         reportMessage(MessageId::ReadFailed, args);
-        finish(DataContext::RequestCancelled);
+        finish(Response::Cancelled);
         return false;
     }
     if (!m_computation->result().hasRecords) {
@@ -288,7 +288,7 @@ void TiskDochazky::cancel()
         return;
     // Nothing is printed: the records not yet processed are dropped with the run.
     m_timer.stop();
-    finish(DataContext::RequestCancelled);
+    finish(Response::Cancelled);
 }
 
 void TiskDochazky::cycle()
@@ -364,7 +364,7 @@ void TiskDochazky::previewClosed()
     }
     m_preview->deleteLater();
     m_preview = nullptr;
-    finish(DataContext::RequestCompleted);
+    finish(Response::Completed);
 }
 
 void TiskDochazky::setProgressText(const QString &text)

@@ -7,21 +7,17 @@
 #include "images.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
 
-UpdateKalendar::UpdateKalendar(DataContext &context, QWidget *parent)
-    : RecordForm(QStringLiteral("UpdateKalendar"), context, TableId::KALENDAR, parent)
+UpdateKalendar::UpdateKalendar(DataContext &context, Request request, QWidget *parent)
+    : RecordForm(QStringLiteral("UpdateKalendar"), context, request, TableId::KALENDAR, parent)
 {
     setWindowTitle(QStringLiteral("Form Kalendar"));
     setWindowIcon(Images::icon(Images::Program));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setDesignedSize(203, 160, false);
-
-    auto place = [this](QWidget *w, int x, int y, int width, int height) {
-        w->setGeometry(duX(x), duY(y), duX(width), duY(height));
-    };
+    setWallpaper(Images::loginWallpaper);  // "back_blue.jpg"
 
     m_sheet = new QTabWidget(this);
     auto *page = new QWidget;
@@ -87,7 +83,7 @@ bool UpdateKalendar::validate()
     FileManager &fm = file();
     // The monthly computation takes a month by its year and month and owes 8 hours for each
     // working day; a value no month can have would silently take another month or none.
-    if (request() == DataContext::ChangeRecord && !fm.changedSinceRead())
+    if (request() == Request::Change && !fm.changedSinceRead())
         return true;
     const Record &r = fm.record();
     const qint64 dnu = r.integer(KAL::PRACOVNICH_DNU);
@@ -129,14 +125,4 @@ bool UpdateKalendar::validate()
                           .arg(others.front().integer(KAL::KOD)));
     }
     return true;
-}
-
-void UpdateKalendar::paintEvent(QPaintEvent *event)
-{
-    Q_UNUSED(event);
-    // "back_blue.jpg".
-    if (m_wallpaper.size() != size())
-        m_wallpaper = Images::loginWallpaper(size());
-    QPainter p(this);
-    p.drawPixmap(0, 0, m_wallpaper);
 }

@@ -2,8 +2,6 @@
 
 #include "recordform.h"
 
-#include <QPixmap>
-
 class FieldEdit;
 class QPushButton;
 class QTabWidget;
@@ -23,7 +21,7 @@ class UpdateKalendar : public RecordForm
     Q_OBJECT
 
 public:
-    explicit UpdateKalendar(DataContext &context, QWidget *parent = nullptr);
+    UpdateKalendar(DataContext &context, Request request, QWidget *parent = nullptr);
 
     FieldEdit *kodDisplay() const { return m_kod; }
     FieldEdit *nazevEntry() const { return m_nazev; }
@@ -40,7 +38,6 @@ public:
 
 protected:
     bool validate() override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     bool refuse(int field, FieldEdit *entry, const QString &text);
@@ -54,5 +51,4 @@ private:
     FieldEdit *m_rok = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;
-    QPixmap m_wallpaper;
 };

@@ -2,8 +2,6 @@
 
 #include "recordform.h"
 
-#include <QPixmap>
-
 class FieldCombo;
 class FieldDateEdit;
 class FieldEdit;
@@ -25,13 +23,13 @@ class QTabWidget;
 // saved without a choice; a new entry saved without a choice has the code 0.
 //
 // A list starts it through its update step:
-//   list->runForm(window, request, [](DataContext &c) { return new UpdateLOG_POKOJE(c, kod); });
+//   list->runForm(window, request, [](DataContext &c, Request r) { return new UpdateLOG_POKOJE(c, r, kod); });
 class UpdateLOG_POKOJE : public RecordForm
 {
     Q_OBJECT
 
 public:
-    UpdateLOG_POKOJE(DataContext &context, qint32 personKod, QWidget *parent = nullptr);
+    UpdateLOG_POKOJE(DataContext &context, Request request, qint32 personKod, QWidget *parent = nullptr);
     ~UpdateLOG_POKOJE() override;
 
     // The person a new entry is booked to (the constructor's `personKod`).
@@ -56,7 +54,6 @@ protected:
     void closeTables() override;
     void formOpened() override;
     void beforeSave() override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     // The person's ADR:NAZEV, read without touching the ADR_DAT buffer the calling window uses;
@@ -74,5 +71,4 @@ private:
     FieldEdit *m_note = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_cancel = nullptr;
-    QPixmap m_wallpaper;
 };

@@ -1,7 +1,7 @@
 #include "updatesetings.h"
 
-UpdateSETINGS::UpdateSETINGS(DataContext &context, QWidget *parent)
-    : EntrySheetForm(helpTopic(), context, TableId::SETINGS, QStringLiteral("Form SETINGS"),
+UpdateSETINGS::UpdateSETINGS(DataContext &context, Request request, QWidget *parent)
+    : EntrySheetForm(helpTopic(), context, request, TableId::SETINGS, QStringLiteral("Form SETINGS"),
                      {
                          {QStringLiteral("&id:"), SET::ID, QStringLiteral("@n-14"), 64},
                          {QStringLiteral("ranni do:"), SET::RANNI_DO, QStringLiteral("@T7"), 40},

@@ -12,7 +12,7 @@ class UpdateSETINGS : public EntrySheetForm
     Q_OBJECT
 
 public:
-    explicit UpdateSETINGS(DataContext &context, QWidget *parent = nullptr);
+    UpdateSETINGS(DataContext &context, Request request, QWidget *parent = nullptr);
 
     static QString helpTopic() { return QStringLiteral("UpdateSETINGS"); }
 

@@ -58,7 +58,7 @@ QPushButton *button(QWidget *parent, Images::Icon icon, const QString &text, con
 } // namespace
 
 BrowseCARDS::BrowseCARDS(DataContext &context, QWidget *parent)
-    : ProcedureWindow(QStringLiteral("BrowseCARDS"), context, parent)
+    : ProcedureWindow(QStringLiteral("BrowseCARDS"), context, Request::None, parent)
 {
     setWindowTitle(QStringLiteral("Browse the CARDS file"));
     setWindowIcon(Images::icon(Images::Program));
@@ -74,12 +74,7 @@ BrowseCARDS::BrowseCARDS(DataContext &context, QWidget *parent)
         orders.push_back(BrowseOrder::byKey(o.key));
     m_list->setOrders(std::move(orders));
 
-    m_insert = button(this, Images::New, QStringLiteral("&Vlož"), QStringLiteral("Přidání záznamu"));
-    m_insert->setObjectName(QStringLiteral("Insert"));
-    m_change = button(this, Images::Edit, QStringLiteral("&Edituj"), QStringLiteral("Změna záznamu"));
-    m_change->setObjectName(QStringLiteral("Change"));
-    m_delete = button(this, Images::Delete, QStringLiteral("&Smaž"), QStringLiteral("Smazání záznamu"));
-    m_delete->setObjectName(QStringLiteral("Delete"));
+    m_buttons = RecordButtons(m_list, this, [this](Request request) { runUpdate(request); });
 
     m_tabs = new QTabBar(this);
     m_tabs->setObjectName(QStringLiteral("CurrentTab"));
@@ -102,7 +97,8 @@ BrowseCARDS::BrowseCARDS(DataContext &context, QWidget *parent)
     sheet->addWidget(m_list, 1);
     layout->addLayout(sheet, 1);
     auto *records = new QHBoxLayout;
-    for (QPushButton *b : {m_insert, m_change, m_delete}) {
+    for (QPushButton *b : m_buttons.all()) {
+        b->setFocusPolicy(Qt::TabFocus);
         b->setMinimumWidth(duX(45));
         records->addWidget(b);
     }
@@ -114,15 +110,6 @@ BrowseCARDS::BrowseCARDS(DataContext &context, QWidget *parent)
     bottom->addWidget(m_close);
     layout->addLayout(bottom);
 
-    BrowseList::Actions actions;
-    actions.insert = [this] { runUpdate(DataContext::InsertRecord); };
-    actions.change = [this] { runUpdate(DataContext::ChangeRecord); };
-    actions.remove = [this] { runUpdate(DataContext::DeleteRecord); };
-    m_list->setActions(actions);
-
-    connect(m_insert, &QPushButton::clicked, this, [this] { runUpdate(DataContext::InsertRecord); });
-    connect(m_change, &QPushButton::clicked, this, [this] { runUpdate(DataContext::ChangeRecord); });
-    connect(m_delete, &QPushButton::clicked, this, [this] { runUpdate(DataContext::DeleteRecord); });
     connect(m_close, &QPushButton::clicked, this, [this] { placedWindow()->close(); });
     // The order is chosen by the tab's position.
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
@@ -131,10 +118,10 @@ BrowseCARDS::BrowseCARDS(DataContext &context, QWidget *parent)
     });
     connect(m_list, &BrowseList::readFailed, this, [this] { placedWindow()->close(); });
 
-    setTabOrder(m_list, m_insert);
-    setTabOrder(m_insert, m_change);
-    setTabOrder(m_change, m_delete);
-    setTabOrder(m_delete, m_tabs);
+    setTabOrder(m_list, insertButton());
+    setTabOrder(insertButton(), changeButton());
+    setTabOrder(changeButton(), deleteButton());
+    setTabOrder(deleteButton(), m_tabs);
     setTabOrder(m_tabs, m_close);
 }
 
@@ -162,14 +149,14 @@ bool BrowseCARDS::prepareWindow()
     return true;
 }
 
-void BrowseCARDS::runUpdate(quint8 request)
+void BrowseCARDS::runUpdate(Request request)
 {
     if (hasRunningChild())
         return;
-    m_list->runForm(this, request, [](DataContext &c) -> ProcedureWindow * { return new UpdateCARDS(c); });
+    m_list->runForm(this, request, BrowseList::formOf<UpdateCARDS>());
 }
 
-ProcedureWindow *startBrowseCARDS(DataContext *context)
+ProcedureWindow *startBrowseCARDS(DataContext &context)
 {
-    return new BrowseCARDS(*context);
+    return new BrowseCARDS(context);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "procedurewindow.h"
+#include "recordbuttons.h"
 
 class BrowseList;
 class QPushButton;
@@ -21,13 +22,13 @@ public:
 
     BrowseList *list() const { return m_list; }
     QTabBar *orderTabs() const { return m_tabs; }
-    QPushButton *insertButton() const { return m_insert; }
-    QPushButton *changeButton() const { return m_change; }
-    QPushButton *deleteButton() const { return m_delete; }
+    QPushButton *insertButton() const { return m_buttons.insert(); }
+    QPushButton *changeButton() const { return m_buttons.change(); }
+    QPushButton *deleteButton() const { return m_buttons.remove(); }
     QPushButton *closeButton() const { return m_close; }
 
     // Starts UpdateCARDS with `request` for the selected card (any card for an insert).
-    void runUpdate(quint8 request);
+    void runUpdate(Request request);
 
 protected:
     void openTables() override;
@@ -37,12 +38,10 @@ protected:
 private:
     BrowseList *m_list = nullptr;
     QTabBar *m_tabs = nullptr;
-    QPushButton *m_insert = nullptr;
-    QPushButton *m_change = nullptr;
-    QPushButton *m_delete = nullptr;
+    RecordButtons m_buttons;
     QPushButton *m_close = nullptr;
 };
 
-// The frame's factory of "BrowseCARDS": the list in a context of its own (which it owns once
-// started through Shell::startProcedure).
-ProcedureWindow *startBrowseCARDS(DataContext *context);
+// The frame's factory of "BrowseCARDS": the list in `context`, which is its own once started
+// through Shell::startProcedure.
+ProcedureWindow *startBrowseCARDS(DataContext &context);

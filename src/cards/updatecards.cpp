@@ -9,37 +9,34 @@
 #include "relationmanager.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
 
-UpdateCARDS::UpdateCARDS(DataContext &context, QWidget *parent)
-    : RecordForm(QStringLiteral("UpdateCARDS"), context, TableId::CARDS, parent)
+UpdateCARDS::UpdateCARDS(DataContext &context, Request request, QWidget *parent)
+    : RecordForm(QStringLiteral("UpdateCARDS"), context, request, TableId::CARDS, parent)
 {
     setWindowTitle(QStringLiteral("Form CARDS"));
     setWindowIcon(Images::icon(Images::Program));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setDesignedSize(358, 175, false);
+    setWallpaper(Images::loginWallpaper);  // "back_blue.jpg"
 
-    // Places a control by dialog units; an entry keeps at least the height its font needs.
-    auto place = [this](QWidget *w, int x, int y, int width, int height) {
-        w->setGeometry(duX(x), duY(y), duX(width), qMax(duY(height), w->sizeHint().height()));
-    };
+    // Every control keeps at least the height its font needs.
     auto label = [&](QWidget *page, const QString &text, int x, int y, int width) {
         auto *l = new QLabel(text, page);
-        place(l, x, y, width, 10);
+        placeLine(l, x, y, width, 10);
         return l;
     };
     auto edit = [&](QWidget *page, const QString &picture, int field, int x, int y, int width) {
         auto *e = new FieldEdit(picture, page);
-        place(e, x, y, width, 12);
+        placeLine(e, x, y, width, 12);
         bind(e, field);
         return e;
     };
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("CurrentTab"));
-    place(m_tabs, 4, 4, 350, 148);
+    placeLine(m_tabs, 4, 4, 350, 148);
     auto *basic = new QWidget;
     auto *extended = new QWidget;
     m_tabs->addTab(basic, QStringLiteral(" Základní  "));
@@ -53,15 +50,15 @@ UpdateCARDS::UpdateCARDS(DataContext &context, QWidget *parent)
     label(basic, QStringLiteral("Držitel:"), 8, 6, 60);
     m_holder = new CardHolderCombo(context.file(TableId::ADR_DAT), basic);
     m_holder->setObjectName(QStringLiteral("DRZITEL"));
-    place(m_holder, 8, 17, 240, 13);
+    placeLine(m_holder, 8, 17, 240, 13);
     bind(m_holder, CAR::DRZITEL);
 
     m_active = new FieldCheck(QStringLiteral(" Karta aktivní"), basic);
     m_active->setObjectName(QStringLiteral("STAV_KARTY"));
-    place(m_active, 8, 56, 100, 10);
+    placeLine(m_active, 8, 56, 100, 10);
     m_allEntrances = new FieldCheck(QStringLiteral(" Všechny vchody"), basic);
     m_allEntrances->setObjectName(QStringLiteral("VSECHNY_POKOJE"));
-    place(m_allEntrances, 8, 72, 100, 10);
+    placeLine(m_allEntrances, 8, 72, 100, 10);
     label(basic, QStringLiteral("Cislo pokoje:"), 128, 72, 56);
     m_roomNumber = edit(basic, QStringLiteral("@n-7.0"), CAR::CISLO_POKOJE, 186, 71, 50);
     m_roomNumber->setObjectName(QStringLiteral("CISLO_POKOJE"));
@@ -96,18 +93,18 @@ UpdateCARDS::UpdateCARDS(DataContext &context, QWidget *parent)
     m_cardNumber->setObjectName(QStringLiteral("ID"));
     m_cardNumber->setDisplayOnly(true);
     m_cardNumber->setAlignment(Qt::AlignRight);
-    place(m_cardNumber, 270, 4, 80, 10);
+    placeLine(m_cardNumber, 270, 4, 80, 10);
     bind(m_cardNumber, CAR::ID);
 
     m_save = new QPushButton(QStringLiteral("Uložit"), this);
     m_save->setObjectName(QStringLiteral("OK"));
     m_save->setToolTip(QStringLiteral("Accept data and close the window"));
-    place(m_save, 246, 156, 52, 15);
+    placeLine(m_save, 246, 156, 52, 15);
     connect(m_save, &QPushButton::clicked, this, &RecordForm::accept);
     m_cancel = new QPushButton(QStringLiteral("Storno"), this);
     m_cancel->setObjectName(QStringLiteral("Cancel"));
     m_cancel->setToolTip(QStringLiteral("Cancel operation"));
-    place(m_cancel, 302, 156, 52, 15);
+    placeLine(m_cancel, 302, 156, 52, 15);
     connect(m_cancel, &QPushButton::clicked, this, &RecordForm::reject);
 
     const QList<QWidget *> order = {m_rfid,     m_holder,       m_roomNumber, m_note, m_active,       m_allEntrances,
@@ -144,14 +141,4 @@ void UpdateCARDS::savePressed()
 {
     // Not checked and not reported: a signal that could not be written does not stop the save.
     raiseChangeSignal(context(), nullptr);
-}
-
-void UpdateCARDS::paintEvent(QPaintEvent *event)
-{
-    // The wallpaper "back_blue.jpg".
-    if (m_wallpaper.size() != size())
-        m_wallpaper = Images::loginWallpaper(size());
-    QPainter painter(this);
-    painter.drawPixmap(0, 0, m_wallpaper);
-    RecordForm::paintEvent(event);
 }

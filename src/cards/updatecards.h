@@ -2,8 +2,6 @@
 
 #include "recordform.h"
 
-#include <QPixmap>
-
 class CardHolderCombo;
 class FieldCheck;
 class FieldEdit;
@@ -28,7 +26,7 @@ class UpdateCARDS : public RecordForm
     Q_OBJECT
 
 public:
-    explicit UpdateCARDS(DataContext &context, QWidget *parent = nullptr);
+    UpdateCARDS(DataContext &context, Request request, QWidget *parent = nullptr);
     ~UpdateCARDS() override;
 
     // The controls, for the tests and for anybody driving the form.
@@ -52,7 +50,6 @@ protected:
     void savePressed() override;
     void openTables() override;
     void closeTables() override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     QTabWidget *m_tabs = nullptr;
@@ -70,5 +67,4 @@ private:
     FieldEdit *m_cardNumber = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_cancel = nullptr;
-    QPixmap m_wallpaper;
 };

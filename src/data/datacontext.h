@@ -12,9 +12,9 @@
 #include <memory>
 
 // Everything one window has of its own: its store connection and table instances, one file
-// manager and one relation manager per table, its request and response, and the history copies
-// of its forms. Windows of the program never share a context; forms and reports run inside
-// the context of the window that started them.
+// manager and one relation manager per table, and the history copies of its forms. Windows of
+// the program never share a context; forms and reports run inside the context of the window
+// that started them.
 class DataContext
 {
 public:
@@ -30,13 +30,6 @@ public:
     Store &store() { return *m_store; }
     FileManager &file(TableId table) { return *m_files[size_t(table)]; }
     RelationManager &relation(TableId table) { return *m_relations[size_t(table)]; }
-
-    // Request kinds handed from a list to its form, and the form's response.
-    enum Request : quint8 { NoRequest = 0, InsertRecord = 1, ChangeRecord = 2, DeleteRecord = 3, SelectRecord = 4,
-                            ViewRecord = 6 };
-    enum Response : quint8 { NoResponse = 0, RequestCompleted = 1, RequestCancelled = 2 };
-    quint8 globalRequest = NoRequest;
-    quint8 globalResponse = NoResponse;
 
     // The last record a form procedure saved in this context (for Ctrl+H).
     Record *history(const QString &procedure) ;

@@ -27,7 +27,7 @@ class CopiedEntryForm : public UpdateLOG_POKOJE
 {
 public:
     CopiedEntryForm(DataContext &context, qint32 personKod, const Record &copied, QWidget *parent)
-        : UpdateLOG_POKOJE(context, personKod, parent)
+        : UpdateLOG_POKOJE(context, Request::Insert, personKod, parent)
         , m_copied(copied)
     {
     }
@@ -141,13 +141,10 @@ BrowseAdresar::BrowseAdresar(DataContext &context, QWidget *parent)
     page2Layout->addWidget(m_cardTabs);
     page2Layout->addWidget(m_cards, 1);
     auto *buttons2 = new QHBoxLayout;
-    const auto cardButtons = addRecordButtons(
+    m_cardButtons = addRecordButtons(
         m_cards, {QStringLiteral("insertCard"), QStringLiteral("changeCard"), QStringLiteral("deleteCard")},
         {QStringLiteral("Nová karta"), QStringLiteral("Edituj kartu"), QStringLiteral("Smaž kartu")},
-        [this](quint8 request) { runCardForm(request); }, page2, buttons2);
-    m_insertCard = cardButtons[0];
-    m_changeCard = cardButtons[1];
-    m_deleteCard = cardButtons[2];
+        [this](Request request) { runCardForm(request); }, page2, buttons2);
     buttons2->addStretch(1);
     page2Layout->addLayout(buttons2);
     m_pages->addWidget(page1);
@@ -234,10 +231,10 @@ void BrowseAdresar::updateCopyEnabled()
         m_copyItem->setEnabled(rows);
 }
 
-ProcedureWindow *BrowseAdresar::makeEntryForm(DataContext &context, quint8 request, qint32 personKod)
+ProcedureWindow *BrowseAdresar::makeEntryForm(DataContext &context, Request request, qint32 personKod)
 {
     // COPYBUTTONPRESSED: the insert that "Kopírovat" causes starts from the copied entry.
-    if (request == DataContext::InsertRecord && m_copyPressed) {
+    if (request == Request::Insert && m_copyPressed) {
         m_copyPressed = false;
         return new CopiedEntryForm(context, personKod, m_copied, this);
     }
@@ -257,7 +254,7 @@ void BrowseAdresar::copyEntry()
     }
     m_copied = log.record();
     m_copyPressed = true;
-    insertEntry();
+    runEntryForm(Request::Insert);
     // An insert that did not start leaves no copy waiting for the next "Nový záznam".
     m_copyPressed = false;
 }
@@ -269,12 +266,12 @@ void BrowseAdresar::printReport()
     runChild(new TiskDochazky(context(), people()->personKod(), this));
 }
 
-void BrowseAdresar::runCardForm(quint8 request)
+void BrowseAdresar::runCardForm(Request request)
 {
-    m_cards->runForm(this, request, [this](DataContext &c) -> ProcedureWindow * { return new UpdateCARDS(c, this); });
+    m_cards->runForm(this, request, BrowseList::formOf<UpdateCARDS>(this));
 }
 
-ProcedureWindow *startBrowseAdresar(DataContext *context)
+ProcedureWindow *startBrowseAdresar(DataContext &context)
 {
-    return new BrowseAdresar(*context);
+    return new BrowseAdresar(context);
 }

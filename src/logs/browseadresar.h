@@ -38,9 +38,9 @@ public:
     QPushButton *copyButton() const { return m_copy; }
     QPushButton *printButton() const { return m_print; }
     QAction *copyItem() const { return m_copyItem; }
-    QPushButton *insertCardButton() const { return m_insertCard; }
-    QPushButton *changeCardButton() const { return m_changeCard; }
-    QPushButton *deleteCardButton() const { return m_deleteCard; }
+    QPushButton *insertCardButton() const { return m_cardButtons.insert(); }
+    QPushButton *changeCardButton() const { return m_cardButtons.change(); }
+    QPushButton *deleteCardButton() const { return m_cardButtons.remove(); }
 
 public slots:
     void copyEntry();
@@ -52,13 +52,13 @@ protected:
     void refillForPerson() override;
     void refillPeriod() override;
     void personHighlighted(const Record &person) override;
-    ProcedureWindow *makeEntryForm(DataContext &context, quint8 request, qint32 personKod) override;
+    ProcedureWindow *makeEntryForm(DataContext &context, Request request, qint32 personKod) override;
 
 private:
     void refillAttendance();
     void refillCards();
     void updateCopyEnabled();
-    void runCardForm(quint8 request);
+    void runCardForm(Request request);
 
     QLabel *m_name = nullptr;
     QPushButton *m_pageAttendance = nullptr;
@@ -69,9 +69,7 @@ private:
     QAction *m_copyItem = nullptr;
     QTabBar *m_cardTabs = nullptr;
     BrowseList *m_cards = nullptr;
-    QPushButton *m_insertCard = nullptr;
-    QPushButton *m_changeCard = nullptr;
-    QPushButton *m_deleteCard = nullptr;
+    RecordButtons m_cardButtons;
     // COPYBUTTONPRESSED: set by "Kopírovat" until the insert it causes has started.
     bool m_copyPressed = false;
     Record m_copied;
@@ -79,4 +77,4 @@ private:
 
 // Starts the attendance window from the frame ("Docházka"); the window takes ownership of the
 // context.
-ProcedureWindow *startBrowseAdresar(DataContext *context);
+ProcedureWindow *startBrowseAdresar(DataContext &context);

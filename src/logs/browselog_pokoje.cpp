@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -58,12 +57,13 @@ public:
 } // namespace
 
 BrowseLOG_POKOJE::BrowseLOG_POKOJE(DataContext &context, QWidget *parent)
-    : ProcedureWindow(QStringLiteral("BrowseLOG_POKOJE"), context, parent)
+    : ProcedureWindow(QStringLiteral("BrowseLOG_POKOJE"), context, Request::None, parent)
 {
     setWindowTitle(QStringLiteral("Browse the LOG_POKOJE file"));
     setWindowIcon(Images::icon(Images::Program));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setDesignedSize(524, 326, true);
+    setWallpaper(Images::loginWallpaper);
 
     m_sheet = new QTabWidget(this);
     auto *page = new QWidget;
@@ -102,11 +102,6 @@ BrowseLOG_POKOJE::BrowseLOG_POKOJE(DataContext &context, QWidget *parent)
     m_list->setSortHeaders(true);
     m_list->setRowHeightDu(10);
 
-    BrowseList::Actions actions;
-    actions.insert = [this] { insertRecord(); };
-    actions.change = [this] { changeRecord(); };
-    actions.remove = [this] { deleteRecord(); };
-    m_list->setActions(actions);
     m_list->addMenuSeparator();
     m_list->addMenuItem(QStringLiteral("Označ"), [this] { toggleTag(); });
     m_list->addMenuItem(QStringLiteral("Označ vše"), [this] { tagAll(); });
@@ -125,7 +120,7 @@ BrowseLOG_POKOJE::BrowseLOG_POKOJE(DataContext &context, QWidget *parent)
         if (column == 0)
             toggleTagInPlace();
     });
-    connect(m_list, &BrowseList::readFailed, this, [this] { finish(DataContext::RequestCancelled); });
+    connect(m_list, &BrowseList::readFailed, this, [this] { finish(Response::Cancelled); });
     // Another log window changed the tags: what this window's mode can show changed with them.
     connect(&TAGQUE_KAR(), &TagList::changed, this, [this] {
         if (!isFinished())
@@ -138,15 +133,9 @@ BrowseLOG_POKOJE::BrowseLOG_POKOJE(DataContext &context, QWidget *parent)
         b->setFixedSize(duX(widthDu), duY(14));
         return b;
     };
-    m_insert = button(page, QStringLiteral("insert"), QStringLiteral("&Vlož"), 45);
-    m_insert->setIcon(Images::icon(Images::New));
-    m_insert->setToolTip(QStringLiteral("Přidání záznamu"));
-    m_change = button(page, QStringLiteral("change"), QStringLiteral("&Edituj"), 45);
-    m_change->setIcon(Images::icon(Images::Edit));
-    m_change->setToolTip(QStringLiteral("Změna záznamu"));
-    m_delete = button(page, QStringLiteral("delete"), QStringLiteral("&Smaž"), 45);
-    m_delete->setIcon(Images::icon(Images::Delete));
-    m_delete->setToolTip(QStringLiteral("Smazání záznamu"));
+    m_buttons = RecordButtons(m_list, page, [this](Request request) { runUpdate(request); });
+    for (QPushButton *b : m_buttons.all())
+        b->setFixedSize(duX(45), duY(14));
     m_tag = button(page, QStringLiteral("tag"), QStringLiteral("&Tag"), 40);
     m_tagAll = button(page, QStringLiteral("tagAll"), QStringLiteral("tag &All"), 45);
     m_untagAll = button(page, QStringLiteral("untagAll"), QStringLiteral("&Untag all"), 48);
@@ -158,9 +147,6 @@ BrowseLOG_POKOJE::BrowseLOG_POKOJE(DataContext &context, QWidget *parent)
     for (QPushButton *b : {m_tag, m_tagAll, m_untagAll, m_reverse, m_show})
         b->setFocusPolicy(Qt::TabFocus);
 
-    connect(m_insert, &QPushButton::clicked, this, &BrowseLOG_POKOJE::insertRecord);
-    connect(m_change, &QPushButton::clicked, this, &BrowseLOG_POKOJE::changeRecord);
-    connect(m_delete, &QPushButton::clicked, this, &BrowseLOG_POKOJE::deleteRecord);
     connect(m_tag, &QPushButton::clicked, this, &BrowseLOG_POKOJE::toggleTag);
     connect(m_tagAll, &QPushButton::clicked, this, &BrowseLOG_POKOJE::tagAll);
     connect(m_untagAll, &QPushButton::clicked, this, &BrowseLOG_POKOJE::untagAll);
@@ -175,7 +161,7 @@ BrowseLOG_POKOJE::BrowseLOG_POKOJE(DataContext &context, QWidget *parent)
     pageLayout->addWidget(m_list, 1);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(duX(3));
-    for (QPushButton *b : {m_insert, m_change, m_delete})
+    for (QPushButton *b : m_buttons.all())
         buttons->addWidget(b);
     buttons->addSpacing(duX(8));
     for (QPushButton *b : {m_tag, m_tagAll, m_untagAll, m_reverse, m_show})
@@ -192,10 +178,10 @@ BrowseLOG_POKOJE::BrowseLOG_POKOJE(DataContext &context, QWidget *parent)
     bottom->addWidget(m_close);
     layout->addLayout(bottom);
 
-    setTabOrder(m_list->view(), m_insert);
-    setTabOrder(m_insert, m_change);
-    setTabOrder(m_change, m_delete);
-    setTabOrder(m_delete, m_tag);
+    setTabOrder(m_list->view(), insertButton());
+    setTabOrder(insertButton(), changeButton());
+    setTabOrder(changeButton(), deleteButton());
+    setTabOrder(deleteButton(), m_tag);
     setTabOrder(m_tag, m_tagAll);
     setTabOrder(m_tagAll, m_untagAll);
     setTabOrder(m_untagAll, m_reverse);
@@ -276,15 +262,6 @@ void BrowseLOG_POKOJE::takeInNewRows()
 {
     if (m_mode == ShowUntagged && m_range.listed)
         updateModeRange();
-}
-
-void BrowseLOG_POKOJE::paintEvent(QPaintEvent *event)
-{
-    Q_UNUSED(event);
-    if (m_wallpaper.size() != size())
-        m_wallpaper = Images::loginWallpaper(size());
-    QPainter p(this);
-    p.drawPixmap(0, 0, m_wallpaper);
 }
 
 void BrowseLOG_POKOJE::toggle(bool moveOn)
@@ -421,35 +398,18 @@ bool BrowseLOG_POKOJE::updateModeRange()
     return true;
 }
 
-void BrowseLOG_POKOJE::runUpdate(quint8 request)
+void BrowseLOG_POKOJE::runUpdate(Request request)
 {
     // This list has no person of its own: a new entry goes to the person highlighted last in a
     // people window.
-    m_list->runForm(
-        this, request,
-        [this](DataContext &c) -> ProcedureWindow * { return new UpdateLOG_POKOJE(c, GLO::TiskDrzitel.get(), this); },
-        [this](quint8) {
-            if (updateModeRange())
-                m_list->refill();
-        });
+    m_list->runForm(this, request, BrowseList::formOf<UpdateLOG_POKOJE>(GLO::TiskDrzitel.get(), this),
+                    [this](Response) {
+                        if (updateModeRange())
+                            m_list->refill();
+                    });
 }
 
-void BrowseLOG_POKOJE::insertRecord()
+ProcedureWindow *startBrowseLOG_POKOJE(DataContext &context)
 {
-    runUpdate(DataContext::InsertRecord);
-}
-
-void BrowseLOG_POKOJE::changeRecord()
-{
-    runUpdate(DataContext::ChangeRecord);
-}
-
-void BrowseLOG_POKOJE::deleteRecord()
-{
-    runUpdate(DataContext::DeleteRecord);
-}
-
-ProcedureWindow *startBrowseLOG_POKOJE(DataContext *context)
-{
-    return new BrowseLOG_POKOJE(*context);
+    return new BrowseLOG_POKOJE(context);
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "procedurewindow.h"
-
-#include <QPixmap>
+#include "recordbuttons.h"
 
 #include <vector>
 
@@ -37,9 +36,9 @@ public:
     // The words of a mode on the show button: "Show All", "Showing Tagged", "Showing UnTagged".
     static QString modeText(int mode);
 
-    QPushButton *insertButton() const { return m_insert; }
-    QPushButton *changeButton() const { return m_change; }
-    QPushButton *deleteButton() const { return m_delete; }
+    QPushButton *insertButton() const { return m_buttons.insert(); }
+    QPushButton *changeButton() const { return m_buttons.change(); }
+    QPushButton *deleteButton() const { return m_buttons.remove(); }
     QPushButton *tagButton() const { return m_tag; }
     QPushButton *tagAllButton() const { return m_tagAll; }
     QPushButton *untagAllButton() const { return m_untagAll; }
@@ -59,20 +58,15 @@ public slots:
     // 0 -> 1 -> 2 -> 0, with the show button's words, and the list read again.
     void stepTagMode();
 
-    void insertRecord();
-    void changeRecord();
-    void deleteRecord();
-
 protected:
     void openTables() override;
     void closeTables() override;
     bool prepareWindow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     void toggle(bool moveOn);
-    void runUpdate(quint8 request);
+    void runUpdate(Request request);
     // Reads the list again with the highlight on the same line.
     void refillKeepingLine();
     // The first and the last entry number of the log; false when it is empty or unreadable.
@@ -88,9 +82,7 @@ private:
 
     BrowseList *m_list = nullptr;
     QTabWidget *m_sheet = nullptr;
-    QPushButton *m_insert = nullptr;
-    QPushButton *m_change = nullptr;
-    QPushButton *m_delete = nullptr;
+    RecordButtons m_buttons;
     QPushButton *m_tag = nullptr;
     QPushButton *m_tagAll = nullptr;
     QPushButton *m_untagAll = nullptr;
@@ -107,9 +99,8 @@ private:
         bool operator==(const ModeRange &) const = default;
     };
     ModeRange m_range;
-    QPixmap m_wallpaper;
 };
 
 // Starts the room access log list from the frame ("Browse Komunikační logy pristupu do pokoju",
 // "Log záznamy"); the window takes ownership of the context.
-ProcedureWindow *startBrowseLOG_POKOJE(DataContext *context);
+ProcedureWindow *startBrowseLOG_POKOJE(DataContext &context);

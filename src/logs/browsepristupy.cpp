@@ -53,7 +53,7 @@ void BrowsePristupy::refillForPerson()
     fillLogList();
 }
 
-ProcedureWindow *startBrowsePristupy(DataContext *context)
+ProcedureWindow *startBrowsePristupy(DataContext &context)
 {
-    return new BrowsePristupy(*context);
+    return new BrowsePristupy(context);
 }

@@ -26,4 +26,4 @@ protected:
 };
 
 // Starts the access window from the frame ("Přístupy"); the window takes ownership of the context.
-ProcedureWindow *startBrowsePristupy(DataContext *context);
+ProcedureWindow *startBrowsePristupy(DataContext &context);

@@ -64,29 +64,18 @@ PeoplePanel::PeoplePanel(ProcedureWindow *owner, int nameWidthDu, QWidget *paren
     // Codes are unique: the order of the code key is the people's order.
     m_list->setOrders({BrowseOrder::byKey(ADR::KeyKod)});
     m_list->setSortHeaders(true);
-    BrowseList::Actions actions;
-    actions.insert = [this] { insertPerson(); };
-    actions.change = [this] { changePerson(); };
-    actions.remove = [this] { deletePerson(); };
-    m_list->setActions(actions);
 
-    auto button = [owner, this](const QString &name, const QString &text, const QString &tip, Images::Icon id) {
-        auto *b = new QPushButton(Images::icon(id), text, this);
-        b->setObjectName(name);
-        b->setToolTip(tip);
+    RecordButtons::Buttons personButtons = RecordButtons::standard();
+    personButtons[0].name = QStringLiteral("insertPerson");
+    personButtons[1].name = QStringLiteral("changePerson");
+    personButtons[2].name = QStringLiteral("deletePerson");
+    m_buttons = RecordButtons(m_list, this, [this](Request request) { runPersonForm(request); }, personButtons);
+    m_close = new QPushButton(Images::icon(Images::Storno), QStringLiteral("&CZavřít"), this);
+    m_close->setObjectName(QStringLiteral("close"));
+    m_close->setToolTip(QStringLiteral("Zavře okno"));
+    for (QPushButton *b : m_buttons.all())
         b->setFixedHeight(owner->duY(14));
-        return b;
-    };
-    m_insert = button(QStringLiteral("insertPerson"), QStringLiteral("&Vlož"), QStringLiteral("Přidání záznamu"),
-                      Images::New);
-    m_change = button(QStringLiteral("changePerson"), QStringLiteral("&Edituj"), QStringLiteral("Změna záznamu"),
-                      Images::Edit);
-    m_delete = button(QStringLiteral("deletePerson"), QStringLiteral("&Smaž"), QStringLiteral("Smazání záznamu"),
-                      Images::Delete);
-    m_close = button(QStringLiteral("close"), QStringLiteral("&CZavřít"), QStringLiteral("Zavře okno"), Images::Storno);
-    connect(m_insert, &QPushButton::clicked, this, &PeoplePanel::insertPerson);
-    connect(m_change, &QPushButton::clicked, this, &PeoplePanel::changePerson);
-    connect(m_delete, &QPushButton::clicked, this, &PeoplePanel::deletePerson);
+    m_close->setFixedHeight(owner->duY(14));
     connect(m_close, &QPushButton::clicked, owner, [owner] { owner->placedWindow()->close(); });
 
     // Every event of the list may have moved the highlight, or read the person anew.
@@ -110,9 +99,8 @@ PeoplePanel::PeoplePanel(ProcedureWindow *owner, int nameWidthDu, QWidget *paren
     layout->addWidget(m_list, 1);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(owner->duX(2));
-    buttons->addWidget(m_insert);
-    buttons->addWidget(m_change);
-    buttons->addWidget(m_delete);
+    for (QPushButton *b : m_buttons.all())
+        buttons->addWidget(b);
     layout->addLayout(buttons);
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
@@ -139,22 +127,9 @@ bool PeoplePanel::hasPerson() const
     return m_list->hasCurrent();
 }
 
-void PeoplePanel::insertPerson()
+void PeoplePanel::runPersonForm(Request request)
 {
-    m_list->runForm(m_owner, DataContext::InsertRecord,
-                    [this](DataContext &c) -> ProcedureWindow * { return new UpdateADR_DAT(c, m_owner); });
-}
-
-void PeoplePanel::changePerson()
-{
-    m_list->runForm(m_owner, DataContext::ChangeRecord,
-                    [this](DataContext &c) -> ProcedureWindow * { return new UpdateADR_DAT(c, m_owner); });
-}
-
-void PeoplePanel::deletePerson()
-{
-    m_list->runForm(m_owner, DataContext::DeleteRecord,
-                    [this](DataContext &c) -> ProcedureWindow * { return new UpdateADR_DAT(c, m_owner); });
+    m_list->runForm(m_owner, request, BrowseList::formOf<UpdateADR_DAT>(m_owner));
 }
 
 QTabBar *PeoplePanel::makePeriodTabs(QWidget *parent)

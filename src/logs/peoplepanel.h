@@ -1,6 +1,7 @@
 #pragma once
 
 #include "record.h"
+#include "recordbuttons.h"
 #include "store.h"
 
 #include <QDate>
@@ -35,18 +36,17 @@ public:
     ~PeoplePanel() override;
 
     BrowseList *list() const { return m_list; }
-    QPushButton *insertButton() const { return m_insert; }
-    QPushButton *changeButton() const { return m_change; }
-    QPushButton *deleteButton() const { return m_delete; }
+    QPushButton *insertButton() const { return m_buttons.insert(); }
+    QPushButton *changeButton() const { return m_buttons.change(); }
+    QPushButton *deleteButton() const { return m_buttons.remove(); }
     QPushButton *closeButton() const { return m_close; }
 
     // The code of the highlighted person; 0 when the address book is empty.
     qint32 personKod() const;
     bool hasPerson() const;
 
-    void insertPerson();
-    void changePerson();
-    void deletePerson();
+    // Runs the person form with `request` for the highlighted person, as the buttons do.
+    void runPersonForm(Request request);
 
     // The period tabs: "Zobrazit vše", "Pouze dnešní", "Pouze včerejší", "Tento měsíc",
     // "Minulý měsíc", in this order.
@@ -82,9 +82,7 @@ protected:
 private:
     ProcedureWindow *m_owner;
     BrowseList *m_list = nullptr;
-    QPushButton *m_insert = nullptr;
-    QPushButton *m_change = nullptr;
-    QPushButton *m_delete = nullptr;
+    RecordButtons m_buttons;
     QPushButton *m_close = nullptr;
     qint64 m_highlightedBeforePress = 0;  // row identity
 };

@@ -11,19 +11,19 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
 PeopleWindow::PeopleWindow(const QString &procedure, DataContext &context, int nameWidthDu, QWidget *parent)
-    : ProcedureWindow(procedure, context, parent)
+    : ProcedureWindow(procedure, context, Request::None, parent)
 {
     setWindowTitle(QStringLiteral("Browse the ADR_DAT file"));
     setWindowIcon(Images::icon(Images::Program));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setDesignedSize(544, 357, true);
+    setWallpaper(Images::loginWallpaper);
 
     auto *leftFrame = new QFrame(this);
     leftFrame->setFrameShape(QFrame::StyledPanel);
@@ -33,7 +33,7 @@ PeopleWindow::PeopleWindow(const QString &procedure, DataContext &context, int n
     leftLayout->addWidget(m_people);
     connect(m_people, &PeoplePanel::personChanged, this, [this](const Record &r) { followPerson(r, false); });
     connect(m_people, &PeoplePanel::personPressed, this, [this](const Record &r) { followPerson(r, true); });
-    connect(m_people->list(), &BrowseList::readFailed, this, [this] { finish(DataContext::RequestCancelled); });
+    connect(m_people->list(), &BrowseList::readFailed, this, [this] { finish(Response::Cancelled); });
 
     m_rightFrame = new QFrame(this);
     m_rightFrame->setFrameShape(QFrame::StyledPanel);
@@ -85,28 +85,20 @@ QPushButton *PeopleWindow::addButton(QWidget *parent, const QString &name, const
     return b;
 }
 
-std::array<QPushButton *, 3> PeopleWindow::addRecordButtons(BrowseList *list, const std::array<QString, 3> &names,
-                                                            const std::array<QString, 3> &texts,
-                                                            const std::function<void(quint8)> &run,
-                                                            QWidget *parent, QHBoxLayout *into)
+RecordButtons PeopleWindow::addRecordButtons(BrowseList *list, const std::array<QString, 3> &names,
+                                             const std::array<QString, 3> &texts,
+                                             const std::function<void(Request)> &run, QWidget *parent,
+                                             QHBoxLayout *into)
 {
-    const quint8 requests[3] = {DataContext::InsertRecord, DataContext::ChangeRecord, DataContext::DeleteRecord};
-    const Images::Icon icons[3] = {Images::New, Images::Edit, Images::Delete};
-    std::array<std::function<void()>, 3> actions;
-    std::array<QPushButton *, 3> buttons{};
-    for (size_t i = 0; i < 3; ++i) {
-        actions[i] = [run, request = requests[i]] { run(request); };
-        buttons[i] = addButton(parent, names[i], texts[i]);
-        buttons[i]->setIcon(Images::icon(icons[i]));
-        connect(buttons[i], &QPushButton::clicked, this, actions[i]);
-        into->addWidget(buttons[i]);
+    RecordButtons::Buttons buttons;
+    for (size_t i = 0; i < 3; ++i)
+        buttons[i] = {names[i], texts[i], QString()};
+    const RecordButtons made(list, parent, run, buttons);
+    for (QPushButton *b : made.all()) {
+        b->setFixedHeight(duY(14));
+        into->addWidget(b);
     }
-    BrowseList::Actions listActions;
-    listActions.insert = actions[0];
-    listActions.change = actions[1];
-    listActions.remove = actions[2];
-    list->setActions(listActions);
-    return buttons;
+    return made;
 }
 
 BrowseList *PeopleWindow::makeList(TableId table, const QString &name, int minHeightDu, QWidget *parent)
@@ -115,7 +107,7 @@ BrowseList *PeopleWindow::makeList(TableId table, const QString &name, int minHe
     list->setObjectName(name);
     list->setMinimumSize(duX(357), duY(minHeightDu));
     list->view()->setStatusTip(QStringLiteral("Browsing Records"));
-    connect(list, &BrowseList::readFailed, this, [this] { finish(DataContext::RequestCancelled); });
+    connect(list, &BrowseList::readFailed, this, [this] { finish(Response::Cancelled); });
     return list;
 }
 
@@ -169,14 +161,11 @@ BrowseList *PeopleWindow::makeLogList(const QString &name, int minHeightDu, QWid
     m_entries->setColumns(std::move(columns));
     m_entries->setOrders({order});
     m_entries->setSortHeaders(true);
-    const auto made = addRecordButtons(
+    m_entryButtons = addRecordButtons(
         m_entries,
         {QStringLiteral("insertEntry"), QStringLiteral("changeEntry"), QStringLiteral("deleteEntry")},
         {QStringLiteral("Nový záznam"), QStringLiteral("Změnit záznam"), QStringLiteral("Smazat záznam")},
-        [this](quint8 request) { runEntryForm(request); }, parent, buttons);
-    m_insert = made[0];
-    m_change = made[1];
-    m_delete = made[2];
+        [this](Request request) { runEntryForm(request); }, parent, buttons);
     return m_entries;
 }
 
@@ -191,35 +180,19 @@ void PeopleWindow::fillLogList()
     m_entries->fill();
 }
 
-ProcedureWindow *PeopleWindow::makeEntryForm(DataContext &context, quint8 request, qint32 personKod)
+ProcedureWindow *PeopleWindow::makeEntryForm(DataContext &context, Request request, qint32 personKod)
 {
-    Q_UNUSED(request);
-    return new UpdateLOG_POKOJE(context, personKod, this);
+    return new UpdateLOG_POKOJE(context, request, personKod, this);
 }
 
-void PeopleWindow::runEntryForm(quint8 request)
+void PeopleWindow::runEntryForm(Request request)
 {
-    if (request == DataContext::InsertRecord && !m_people->hasPerson())
+    if (request == Request::Insert && !m_people->hasPerson())
         return;
     // The entry is booked to the person highlighted here, whatever other windows highlight.
     const qint32 kod = m_people->personKod();
     m_entries->runForm(this, request,
-                       [this, request, kod](DataContext &c) { return makeEntryForm(c, request, kod); });
-}
-
-void PeopleWindow::insertEntry()
-{
-    runEntryForm(DataContext::InsertRecord);
-}
-
-void PeopleWindow::changeEntry()
-{
-    runEntryForm(DataContext::ChangeRecord);
-}
-
-void PeopleWindow::deleteEntry()
-{
-    runEntryForm(DataContext::DeleteRecord);
+                       [this, kod](DataContext &c, Request r) { return makeEntryForm(c, r, kod); });
 }
 
 void PeopleWindow::openTables()
@@ -250,15 +223,6 @@ bool PeopleWindow::prepareWindow()
     followPerson(m_people->list()->currentRecord(), false);
     m_people->list()->setFocus(Qt::OtherFocusReason);
     return true;
-}
-
-void PeopleWindow::paintEvent(QPaintEvent *event)
-{
-    Q_UNUSED(event);
-    if (m_wallpaper.size() != size())
-        m_wallpaper = Images::loginWallpaper(size());
-    QPainter p(this);
-    p.drawPixmap(0, 0, m_wallpaper);
 }
 
 void PeopleWindow::followPerson(const Record &person, bool reread)

@@ -5,10 +5,10 @@
 #include "images.h"
 #include "procedurewindow.h"
 #include "record.h"
+#include "recordbuttons.h"
 
 #include <QDate>
 #include <QHash>
-#include <QPixmap>
 
 #include <array>
 #include <functional>
@@ -46,14 +46,9 @@ public:
     QTabBar *periodTabs() const { return m_periods; }
     // The log list of the person, and its buttons "Nový záznam", "Změnit záznam", "Smazat záznam".
     BrowseList *entryList() const { return m_entries; }
-    QPushButton *insertButton() const { return m_insert; }
-    QPushButton *changeButton() const { return m_change; }
-    QPushButton *deleteButton() const { return m_delete; }
-
-public slots:
-    void insertEntry();
-    void changeEntry();
-    void deleteEntry();
+    QPushButton *insertButton() const { return m_entryButtons.insert(); }
+    QPushButton *changeButton() const { return m_entryButtons.change(); }
+    QPushButton *deleteButton() const { return m_entryButtons.remove(); }
 
 protected:
     // `nameWidthDu`: the width of the people list's name column.
@@ -66,13 +61,12 @@ protected:
     QLabel *addHeading(const QString &text, Images::Icon icon, QWidget *parent, QHBoxLayout *into);
     // A button of the right frame's button rows.
     QPushButton *addButton(QWidget *parent, const QString &name, const QString &text);
-    // The insert, change and delete buttons of `list` (icons new, edit, delete; object names and
-    // captions in that order), added to `into`: they, and the list's keys and pop-up menu, call
-    // `run` with the request.
-    std::array<QPushButton *, 3> addRecordButtons(BrowseList *list, const std::array<QString, 3> &names,
-                                                  const std::array<QString, 3> &texts,
-                                                  const std::function<void(quint8)> &run, QWidget *parent,
-                                                  QHBoxLayout *into);
+    // The record buttons of `list` (object names and captions in the order insert, change,
+    // delete), added to `into`: they, and the list's keys and pop-up menu, call `run` with the
+    // request.
+    RecordButtons addRecordButtons(BrowseList *list, const std::array<QString, 3> &names,
+                                   const std::array<QString, 3> &texts, const std::function<void(Request)> &run,
+                                   QWidget *parent, QHBoxLayout *into);
     // A list of the right frame, with the window's read failures ending it.
     BrowseList *makeList(TableId table, const QString &name, int minHeightDu, QWidget *parent);
 
@@ -105,13 +99,12 @@ protected:
     // Whether the window's own lists could open their table.
     virtual bool useLists() = 0;
     // The entry form of `request` on the log list; `personKod` is this window's person.
-    virtual ProcedureWindow *makeEntryForm(DataContext &context, quint8 request, qint32 personKod);
-    void runEntryForm(quint8 request);
+    virtual ProcedureWindow *makeEntryForm(DataContext &context, Request request, qint32 personKod);
+    void runEntryForm(Request request);
 
     void openTables() override;
     void closeTables() override;
     bool prepareWindow() override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     void followPerson(const Record &person, bool reread);
@@ -120,11 +113,8 @@ private:
     QFrame *m_rightFrame = nullptr;
     QTabBar *m_periods = nullptr;
     BrowseList *m_entries = nullptr;
-    QPushButton *m_insert = nullptr;
-    QPushButton *m_change = nullptr;
-    QPushButton *m_delete = nullptr;
+    RecordButtons m_entryButtons;
     std::optional<qint64> m_shownPerson;  // -1 for nobody; empty until the lists were first narrowed
     bool m_ready = false;
     QHash<int, QString> m_units;  // GCP:NAZEV by GCP:ID_GCU
-    QPixmap m_wallpaper;
 };

@@ -7,38 +7,36 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
 
-UpdateADR_DAT::UpdateADR_DAT(DataContext &context, QWidget *parent)
-    : RecordForm(QStringLiteral("UpdateADR_DAT"), context, TableId::ADR_DAT, parent)
+UpdateADR_DAT::UpdateADR_DAT(DataContext &context, Request request, QWidget *parent)
+    : RecordForm(QStringLiteral("UpdateADR_DAT"), context, request, TableId::ADR_DAT, parent)
 {
     setWindowTitle(QStringLiteral("Položka adresáře"));
     setWindowIcon(Images::icon(Images::Program));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setDesignedSize(357, 182, false);
+    setWallpaper(Images::loginWallpaper);  // "back_blue.jpg"
 
-    // Places a control by dialog units; an entry keeps at least the height its font needs.
-    auto place = [this](QWidget *w, int x, int y, int width, int height) {
-        w->setGeometry(duX(x), duY(y), duX(width), qMax(duY(height), w->sizeHint().height()));
-    };
+    // The boxes are placed as designed; every other control keeps at least the height its font
+    // needs.
     auto box = [&](QWidget *page, int x, int y, int width, int height) {
         auto *f = new QFrame(page);
         f->setFrameShape(QFrame::StyledPanel);
         f->setFrameShadow(QFrame::Sunken);
-        f->setGeometry(duX(x), duY(y), duX(width), duY(height));
+        place(f, x, y, width, height);
         return f;
     };
     auto label = [&](QWidget *parent, const QString &text, int x, int y, int width) {
         auto *l = new QLabel(text, parent);
-        place(l, x, y, width, 10);
+        placeLine(l, x, y, width, 10);
         return l;
     };
     auto edit = [&](QWidget *parent, const QString &picture, int field, const char *name, int x, int y, int width) {
         auto *e = new FieldEdit(picture, parent);
         e->setObjectName(QString::fromLatin1(name));
-        place(e, x, y, width, 12);
+        placeLine(e, x, y, width, 12);
         bind(e, field);
         setHistoryField(e);
         return e;
@@ -46,7 +44,7 @@ UpdateADR_DAT::UpdateADR_DAT(DataContext &context, QWidget *parent)
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("CurrentTab"));
-    place(m_tabs, 3, 3, 350, 160);
+    placeLine(m_tabs, 3, 3, 350, 160);
     auto *basic = new QWidget;
     auto *extended = new QWidget;
     m_tabs->addTab(basic, QStringLiteral("Základní údaje"));
@@ -93,18 +91,18 @@ UpdateADR_DAT::UpdateADR_DAT(DataContext &context, QWidget *parent)
     m_code->setObjectName(QStringLiteral("KOD"));
     m_code->setDisplayOnly(true);
     m_code->setAlignment(Qt::AlignRight);
-    place(m_code, 290, 3, 60, 10);
+    placeLine(m_code, 290, 3, 60, 10);
     bind(m_code, ADR::KOD);
 
     m_save = new QPushButton(Images::icon(Images::Ok), QStringLiteral("Uložit"), this);
     m_save->setObjectName(QStringLiteral("OK"));
     m_save->setToolTip(QStringLiteral("Accept data and close the window"));
-    place(m_save, 245, 166, 52, 14);
+    placeLine(m_save, 245, 166, 52, 14);
     connect(m_save, &QPushButton::clicked, this, &RecordForm::accept);
     m_cancel = new QPushButton(Images::icon(Images::Storno), QStringLiteral("Storno"), this);
     m_cancel->setObjectName(QStringLiteral("Cancel"));
     m_cancel->setToolTip(QStringLiteral("Cancel operation"));
-    place(m_cancel, 301, 166, 52, 14);
+    placeLine(m_cancel, 301, 166, 52, 14);
     connect(m_cancel, &QPushButton::clicked, this, &RecordForm::reject);
 
     const QList<QWidget *> order = {m_country, m_name,  m_personalNumber, m_password, m_street,
@@ -132,14 +130,4 @@ void UpdateADR_DAT::savePressed()
 {
     // Not checked and not reported: a signal that could not be written does not stop the save.
     raiseChangeSignal(context(), nullptr);
-}
-
-void UpdateADR_DAT::paintEvent(QPaintEvent *event)
-{
-    // The wallpaper "back_blue.jpg".
-    if (m_wallpaper.size() != size())
-        m_wallpaper = Images::loginWallpaper(size());
-    QPainter painter(this);
-    painter.drawPixmap(0, 0, m_wallpaper);
-    RecordForm::paintEvent(event);
 }

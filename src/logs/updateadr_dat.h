@@ -2,8 +2,6 @@
 
 #include "recordform.h"
 
-#include <QPixmap>
-
 class FieldEdit;
 class QPushButton;
 class QTabWidget;
@@ -24,7 +22,7 @@ class UpdateADR_DAT : public RecordForm
     Q_OBJECT
 
 public:
-    explicit UpdateADR_DAT(DataContext &context, QWidget *parent = nullptr);
+    UpdateADR_DAT(DataContext &context, Request request, QWidget *parent = nullptr);
     ~UpdateADR_DAT() override;
 
     // The controls, for the tests and for anybody driving the form.
@@ -49,7 +47,6 @@ protected:
     void savePressed() override;
     void openTables() override;
     void closeTables() override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     QTabWidget *m_tabs = nullptr;
@@ -68,5 +65,4 @@ private:
     FieldEdit *m_code = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_cancel = nullptr;
-    QPixmap m_wallpaper;
 };

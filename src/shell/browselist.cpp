@@ -765,44 +765,39 @@ bool BrowseList::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void BrowseList::runForm(ProcedureWindow *owner, quint8 request, const FormFactory &factory,
-                         std::function<void(quint8)> done)
+void BrowseList::runForm(ProcedureWindow *owner, Request request, const FormFactory &factory,
+                         std::function<void(Response)> done)
 {
-    auto answer = [done](quint8 response) {
+    auto answer = [done](Response response) {
         if (done)
             done(response);
     };
     // A list opened for viewing starts no form.
-    if (!owner || owner->request() == DataContext::ViewRecord) {
-        answer(DataContext::RequestCancelled);
+    if (!owner || owner->request() == Request::View) {
+        answer(Response::Cancelled);
         return;
     }
-    if (request != DataContext::InsertRecord) {
+    if (request != Request::Insert) {
         if (!hasCurrent()) {
-            answer(DataContext::RequestCancelled);
+            answer(Response::Cancelled);
             return;
         }
         // The form works on the record buffer: it gets the selected row as the table holds it.
         if (!file().fetchRow(currentRowId())) {
             refill();
-            answer(DataContext::RequestCancelled);
+            answer(Response::Cancelled);
             return;
         }
     }
-    m_context.globalRequest = request;
-    ProcedureWindow *form = factory ? factory(m_context) : nullptr;
+    ProcedureWindow *form = factory ? factory(m_context, request) : nullptr;
     if (!form) {
-        m_context.globalRequest = DataContext::NoRequest;
-        answer(DataContext::RequestCancelled);
+        answer(Response::Cancelled);
         return;
     }
     QPointer<BrowseList> self(this);
     QPointer<ProcedureWindow> running(form);
-    owner->runChild(form, [self, running, request, answer](quint8 childResponse) {
-        quint8 response = childResponse;
+    owner->runChild(form, [self, running, request, answer](Response response) {
         if (self) {
-            // The form's response, as it left it in the context.
-            response = self->m_context.globalResponse;
             // The record the form saved: a record form says so; any other form leaves it in
             // the table's buffer.
             qint64 saved = 0;
@@ -816,10 +811,10 @@ void BrowseList::runForm(ProcedureWindow *owner, quint8 request, const FormFacto
     });
 }
 
-void BrowseList::afterForm(quint8 request, quint8 response, qint64 savedRowId)
+void BrowseList::afterForm(Request request, Response response, qint64 savedRowId)
 {
-    if (response == DataContext::RequestCompleted && savedRowId != 0 &&
-        (request == DataContext::InsertRecord || request == DataContext::ChangeRecord) && selectRowId(savedRowId))
+    if (response == Response::Completed && savedRowId != 0 &&
+        (request == Request::Insert || request == Request::Change) && selectRowId(savedRowId))
         return;
     refill();
 }

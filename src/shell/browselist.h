@@ -3,6 +3,7 @@
 #include "browsecolumn.h"
 #include "browseorder.h"
 #include "record.h"
+#include "request.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -46,8 +47,15 @@ public:
         std::function<void()> print;
     };
 
-    // Makes the form of a request; the form's constructor takes the request from the context.
-    using FormFactory = std::function<ProcedureWindow *(DataContext &context)>;
+    // Makes the form of a request in the list's context.
+    using FormFactory = std::function<ProcedureWindow *(DataContext &context, Request request)>;
+    // The factory of a form made as Form(context, request, args...) (its parent, say).
+    template<typename Form, typename... Args> static FormFactory formOf(Args... args)
+    {
+        return [args...](DataContext &context, Request request) -> ProcedureWindow * {
+            return new Form(context, request, args...);
+        };
+    }
 
     BrowseList(DataContext &context, TableId table, QWidget *parent = nullptr);
     ~BrowseList() override;
@@ -124,12 +132,12 @@ public:
     // --- Forms.
     // Starts the form of `request` for this list from `owner` (the list's window): for a change,
     // a deletion or a view the selected row is read into the table's record buffer first; then
-    // the context's request is set, the form is made and run as the owner's child. When it
-    // finishes the list is read again and, after a completed insert or change, the record the
-    // form saved is selected; `done` then gets the form's response. A window that was itself
-    // opened for viewing starts no form: `done` gets "cancelled" at once.
-    void runForm(ProcedureWindow *owner, quint8 request, const FormFactory &factory,
-                 std::function<void(quint8 response)> done = {});
+    // the form is made with the request and run as the owner's child. When it finishes the list
+    // is read again and, after a completed insert or change, the record the form saved is
+    // selected; `done` then gets the form's response. A window that was itself opened for
+    // viewing starts no form: `done` gets "cancelled" at once.
+    void runForm(ProcedureWindow *owner, Request request, const FormFactory &factory,
+                 std::function<void(Response response)> done = {});
 
     // Every row of the current order within its range, page by page (with `filtered`, only the
     // rows the filters let through); `visit` returns false to stop. False on a read failure.
@@ -161,7 +169,7 @@ private:
     // Brings the selected row onto the page (after scrolling it out of sight).
     bool ensureCurrentVisible();
     void reposition(const Record &around);
-    void afterForm(quint8 request, quint8 response, qint64 savedRowId);
+    void afterForm(Request request, Response response, qint64 savedRowId);
     void onReadFailed(const OpResult &failure);
     void onSectionClicked(int section);
     void onScrollAction(int action);

@@ -8,18 +8,14 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-EntrySheetForm::EntrySheetForm(const QString &procedure, DataContext &context, TableId table, const QString &title,
-                               const QList<Entry> &entries, QWidget *parent)
-    : RecordForm(procedure, context, table, parent)
+EntrySheetForm::EntrySheetForm(const QString &procedure, DataContext &context, Request request, TableId table,
+                               const QString &title, const QList<Entry> &entries, QWidget *parent)
+    : RecordForm(procedure, context, request, table, parent)
 {
     setWindowTitle(title);
     setWindowIcon(Images::icon(Images::Program));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setDesignedSize(163, 98, false);
-
-    auto place = [this](QWidget *w, int x, int y, int width, int height) {
-        w->setGeometry(duX(x), duY(y), duX(width), duY(height));
-    };
 
     auto *sheet = new QTabWidget(this);
     auto *page = new QWidget;

@@ -23,8 +23,8 @@ public:
         int widthDu; // the entry's width in dialog units
     };
 
-    EntrySheetForm(const QString &procedure, DataContext &context, TableId table, const QString &title,
-                   const QList<Entry> &entries, QWidget *parent = nullptr);
+    EntrySheetForm(const QString &procedure, DataContext &context, Request request, TableId table,
+                   const QString &title, const QList<Entry> &entries, QWidget *parent = nullptr);
 
     // The entry made from the i-th of the constructor's entries.
     FieldEdit *entry(int i) const { return m_entries.at(i); }

@@ -9,7 +9,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -46,20 +45,17 @@ QString withoutTrailingBlanks(QString text)
 } // namespace
 
 Login::Login(DataContext &context, QWidget *parent)
-    : ProcedureWindow(QStringLiteral("Login"), context, parent)
+    : ProcedureWindow(QStringLiteral("Login"), context, Request::None, parent)
 {
     setWindowTitle(QStringLiteral("Window"));
     setWindowIcon(Images::icon(Images::Program));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setDesignedSize(200, 140, false);
-
-    auto place = [this](QWidget *w, int x, int y, int width, int height) {
-        w->setGeometry(duX(x), duY(y), duX(width), qMax(duY(height), w->sizeHint().height()));
-    };
+    setWallpaper(Images::loginWallpaper);  // "back_blue.jpg"
 
     m_picture = new QLabel(this);
     m_picture->setObjectName(QStringLiteral("loginPicture"));
-    place(m_picture, 8, 6, 184, 62);
+    placeLine(m_picture, 8, 6, 184, 62);
     m_picture->setPixmap(Images::loginPicture(m_picture->size()));
 
     m_model = new QStandardItemModel(0, 3, this);
@@ -81,30 +77,30 @@ Login::Login(DataContext &context, QWidget *parent)
         listWidth += duX(ColumnWidthDu[c]);
     }
     view->setMinimumWidth(listWidth + view->frameWidth() * 2);
-    place(m_people, 8, 74, 184, 13);
+    placeLine(m_people, 8, 74, 184, 13);
     connect(m_people, &QComboBox::currentIndexChanged, this, &Login::choosePerson);
 
     m_password = new QLineEdit(this);
     m_password->setObjectName(QStringLiteral("HESLO"));
     m_password->setMaxLength(PasswordLength);  // picture "s20"
     m_password->setEchoMode(QLineEdit::Password);
-    place(m_password, 8, 94, 184, 13);
-    connect(m_password, &QLineEdit::returnPressed, this, [this] { closeWith(DataContext::RequestCompleted); });
+    placeLine(m_password, 8, 94, 184, 13);
+    connect(m_password, &QLineEdit::returnPressed, this, [this] { closeWith(Response::Completed); });
 
     m_ok = new QPushButton(Images::icon(Images::Ok), QStringLiteral("&OK"), this);
     m_ok->setObjectName(QStringLiteral("ok"));
     m_ok->setToolTip(QStringLiteral("Accept operation"));
     m_ok->setStatusTip(QStringLiteral("Accept Operation"));
     m_ok->setDefault(true);
-    place(m_ok, 84, 116, 52, 16);
-    connect(m_ok, &QPushButton::clicked, this, [this] { closeWith(DataContext::RequestCompleted); });
+    placeLine(m_ok, 84, 116, 52, 16);
+    connect(m_ok, &QPushButton::clicked, this, [this] { closeWith(Response::Completed); });
 
     m_storno = new QPushButton(Images::icon(Images::Storno), QStringLiteral("Storno"), this);
     m_storno->setObjectName(QStringLiteral("storno"));
     m_storno->setToolTip(QStringLiteral("Cancel Operation"));
     m_storno->setStatusTip(QStringLiteral("Cancel Operation"));
-    place(m_storno, 140, 116, 52, 16);
-    connect(m_storno, &QPushButton::clicked, this, [this] { closeWith(DataContext::RequestCancelled); });
+    placeLine(m_storno, 140, 116, 52, 16);
+    connect(m_storno, &QPushButton::clicked, this, [this] { closeWith(Response::Cancelled); });
 
     setTabOrder(m_people, m_password);
     setTabOrder(m_password, m_ok);
@@ -188,7 +184,7 @@ bool Login::passwordAccepted() const
     return false;
 }
 
-void Login::closeWith(quint8 response)
+void Login::closeWith(Response response)
 {
     if (passwordAccepted())
         finish(response);
@@ -213,19 +209,4 @@ void Login::refuse()
     // Nothing is written: neither this window's placement nor the program's settings.
     programEnd()(0);
     m_refusing = false;
-}
-
-void Login::resizeEvent(QResizeEvent *event)
-{
-    ProcedureWindow::resizeEvent(event);
-    m_wallpaper = QPixmap();
-}
-
-void Login::paintEvent(QPaintEvent *event)
-{
-    Q_UNUSED(event);
-    if (m_wallpaper.size() != size())
-        m_wallpaper = Images::loginWallpaper(size());
-    QPainter p(this);
-    p.drawPixmap(0, 0, m_wallpaper);
 }

@@ -52,13 +52,11 @@ protected:
     void openTables() override;
     void closeTables() override;
     bool canClose() override;
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void fillPeople();
     void choosePerson(int index);
-    void closeWith(quint8 response);
+    void closeWith(Response response);
     void refuse();
 
     QComboBox *m_people = nullptr;
@@ -67,7 +65,6 @@ private:
     QLabel *m_picture = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_storno = nullptr;
-    QPixmap m_wallpaper;
     bool m_bookRead = false;     // the address book was read without error
     bool m_personRead = false;   // a chosen person's record is the current ADR_DAT record
     bool m_refusing = false;

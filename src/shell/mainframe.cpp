@@ -51,9 +51,6 @@ MainFrame::MainFrame(DataContext &context, QWidget *parent)
     , m_context(context)
 {
     setCurrentProcedure(MainSection);
-    // The frame takes the request it was started with; the context is idle again.
-    m_context.globalRequest = DataContext::NoRequest;
-    m_context.globalResponse = DataContext::NoResponse;
 
     setWindowTitle(QStringLiteral("Application"));
     setWindowIcon(Images::icon(Images::Program));

@@ -9,19 +9,17 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QScreen>
 
-ProcedureWindow::ProcedureWindow(const QString &procedure, DataContext &context, QWidget *parent)
+ProcedureWindow::ProcedureWindow(const QString &procedure, DataContext &context, Request request, QWidget *parent)
     : QWidget(parent)
     , m_procedure(procedure)
     , m_context(&context)
+    , m_request(request)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setCurrentProcedure(procedure);
-    // The window takes the request it was started with; the context is idle again.
-    m_request = context.globalRequest;
-    context.globalRequest = DataContext::NoRequest;
-    context.globalResponse = DataContext::NoResponse;
 }
 
 ProcedureWindow::~ProcedureWindow()
@@ -33,9 +31,10 @@ ProcedureWindow::~ProcedureWindow()
         delete child;
 }
 
-void ProcedureWindow::adoptContext(DataContext *context)
+void ProcedureWindow::adoptContext(std::unique_ptr<DataContext> context)
 {
-    m_ownedContext.reset(context);
+    Q_ASSERT(context.get() == m_context);
+    m_ownedContext = std::move(context);
 }
 
 int ProcedureWindow::duX(int du) const
@@ -46,6 +45,35 @@ int ProcedureWindow::duX(int du) const
 int ProcedureWindow::duY(int du) const
 {
     return (du * fontMetrics().height() + 4) / 8;
+}
+
+void ProcedureWindow::place(QWidget *w, int x, int y, int width, int height) const
+{
+    w->setGeometry(duX(x), duY(y), duX(width), duY(height));
+}
+
+void ProcedureWindow::placeLine(QWidget *w, int x, int y, int width, int height) const
+{
+    w->setGeometry(duX(x), duY(y), duX(width), qMax(duY(height), w->sizeHint().height()));
+}
+
+void ProcedureWindow::setWallpaper(Wallpaper paint)
+{
+    m_paintWallpaper = std::move(paint);
+    m_wallpaper = QPixmap();
+    update();
+}
+
+void ProcedureWindow::paintEvent(QPaintEvent *event)
+{
+    if (!m_paintWallpaper) {
+        QWidget::paintEvent(event);
+        return;
+    }
+    if (m_wallpaper.size() != size())
+        m_wallpaper = m_paintWallpaper(size());
+    QPainter p(this);
+    p.drawPixmap(0, 0, m_wallpaper);
 }
 
 void ProcedureWindow::setDesignedSize(int widthDu, int heightDu, bool resizable)
@@ -82,7 +110,7 @@ void ProcedureWindow::openWindow()
     m_tablesOpen = true;
     if (!prepareWindow() || m_finished) {
         if (!m_finished)
-            finish(DataContext::RequestCancelled);
+            finish(Response::Cancelled);
         return;
     }
     if (QMdiArea *area = Shell::frameArea()) {
@@ -113,11 +141,11 @@ void ProcedureWindow::showEvent(QShowEvent *event)
     }
 }
 
-void ProcedureWindow::runChild(ProcedureWindow *child, std::function<void(quint8)> done)
+void ProcedureWindow::runChild(ProcedureWindow *child, std::function<void(Response)> done)
 {
     m_child = child;
     setEnabled(false);
-    connect(child, &ProcedureWindow::finished, this, [this, done](quint8 response) {
+    connect(child, &ProcedureWindow::finished, this, [this, done](Response response) {
         m_child = nullptr;
         setEnabled(true);
         setCurrentProcedure(m_procedure);
@@ -139,7 +167,7 @@ void ProcedureWindow::runChild(ProcedureWindow *child, std::function<void(quint8
     }
 }
 
-void ProcedureWindow::finish(quint8 response)
+void ProcedureWindow::finish(Response response)
 {
     if (m_finished)
         return;
@@ -152,7 +180,6 @@ void ProcedureWindow::finish(quint8 response)
         m_tablesOpen = false;
     }
     setCurrentProcedure(QString());
-    m_context->globalResponse = response;
     emit finished(response);
     placedWindow()->close();
 }
@@ -174,7 +201,7 @@ void ProcedureWindow::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
-    finish(DataContext::RequestCancelled);
+    finish(Response::Cancelled);
 }
 
 void ProcedureWindow::restorePlacement()

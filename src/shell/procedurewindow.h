@@ -1,5 +1,8 @@
 #pragma once
 
+#include "request.h"
+
+#include <QPixmap>
 #include <QPointer>
 #include <QSize>
 #include <QWidget>
@@ -10,9 +13,10 @@ class DataContext;
 class QMdiSubWindow;
 
 // The base of every window of the program: a list, a form, a report window. It runs in a data
-// context (its own when started from the frame, its caller's when it is a form), takes the
-// context's request when it is made, restores and stores its placement in the settings
-// section named after its procedure, and leaves its response in the context when it closes.
+// context (its own when started from the frame, its caller's when it is a form), is made with
+// its request (what its list asks of a form), restores and stores its placement in the settings
+// section named after its procedure, and tells its response with finished() when it closes.
+// It lays its controls out in dialog units of its font and may paint a wallpaper.
 //
 // A window started by another (a form from its list) blocks only that window: the caller is
 // disabled until the child finishes, and every other window stays usable.
@@ -21,13 +25,14 @@ class ProcedureWindow : public QWidget
     Q_OBJECT
 
 public:
-    ProcedureWindow(const QString &procedure, DataContext &context, QWidget *parent = nullptr);
+    ProcedureWindow(const QString &procedure, DataContext &context, Request request = Request::None,
+                    QWidget *parent = nullptr);
     ~ProcedureWindow() override;
 
     QString procedure() const { return m_procedure; }
     DataContext &context() const { return *m_context; }
-    quint8 request() const { return m_request; }
-    quint8 response() const { return m_response; }
+    Request request() const { return m_request; }
+    Response response() const { return m_response; }
     bool isFinished() const { return m_finished; }
 
     // The window's designed size in dialog units of its font; it is also its minimum size.
@@ -37,6 +42,11 @@ public:
     // Dialog units of this window's font in pixels.
     int duX(int du) const;
     int duY(int du) const;
+    // Places `w` at x, y with width and height in dialog units of this window's font.
+    void place(QWidget *w, int x, int y, int width, int height) const;
+    // The same for a line of text (an entry, a label, a drop-down list): never lower than the
+    // height its font needs.
+    void placeLine(QWidget *w, int x, int y, int width, int height) const;
 
     // The window as placed on the screen: its frame sub-window, or itself.
     QWidget *placedWindow() const;
@@ -47,19 +57,25 @@ public:
 
     // Runs `child` in this window's context: this window is disabled until the child
     // finishes; then `done` gets the child's response.
-    void runChild(ProcedureWindow *child, std::function<void(quint8 response)> done = {});
+    void runChild(ProcedureWindow *child, std::function<void(Response response)> done = {});
     bool hasRunningChild() const { return !m_child.isNull(); }
     ProcedureWindow *runningChild() const { return m_child.data(); }
 
-    // Takes ownership of a context made for this window alone (windows started from the frame).
-    void adoptContext(DataContext *context);
+    // Takes ownership of the context this window runs in, made for it alone (windows started
+    // from the frame): it goes with the window.
+    void adoptContext(std::unique_ptr<DataContext> context);
+
+    // The window's wallpaper, drawn for its size by `paint` (the blue one of the forms and
+    // lists, Images::loginWallpaper, unless a window has its own); none by default.
+    using Wallpaper = std::function<QPixmap(const QSize &size)>;
+    void setWallpaper(Wallpaper paint);
 
 signals:
-    void finished(quint8 response);
+    void finished(Response response);
 
 protected:
-    // Ends the window with a response (1 completed, 2 cancelled).
-    void finish(quint8 response);
+    // Ends the window with a response.
+    void finish(Response response);
     // Whether the window may close now (a form asks about unsaved changes here).
     virtual bool canClose() { return true; }
     // Opened after the window was made and before it shows; closed when it finishes.
@@ -72,6 +88,7 @@ protected:
 
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void restorePlacement();
@@ -80,8 +97,8 @@ private:
     QString m_procedure;
     DataContext *m_context;
     std::unique_ptr<DataContext> m_ownedContext;
-    quint8 m_request = 0;
-    quint8 m_response = 0;
+    Request m_request = Request::None;
+    Response m_response = Response::None;
     bool m_finished = false;
     bool m_tablesOpen = false;
     bool m_resizable = false;
@@ -90,4 +107,6 @@ private:
     QSize m_designedDu;
     QPointer<ProcedureWindow> m_child;
     QPointer<QMdiSubWindow> m_sub;
+    Wallpaper m_paintWallpaper;
+    QPixmap m_wallpaper;  // drawn for the window's size
 };

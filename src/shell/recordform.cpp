@@ -34,8 +34,9 @@ struct Busy {
 
 } // namespace
 
-RecordForm::RecordForm(const QString &procedure, DataContext &context, TableId table, QWidget *parent)
-    : ProcedureWindow(procedure, context, parent)
+RecordForm::RecordForm(const QString &procedure, DataContext &context, Request request, TableId table,
+                       QWidget *parent)
+    : ProcedureWindow(procedure, context, request, parent)
     , m_table(table)
 {
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -62,17 +63,17 @@ Record &RecordForm::record() const
 
 bool RecordForm::isViewOnly() const
 {
-    return request() == DataContext::ViewRecord;
+    return request() == Request::View;
 }
 
-QString RecordForm::titleFor(quint8 request)
+QString RecordForm::titleFor(Request request)
 {
     switch (request) {
-    case DataContext::ViewRecord:
+    case Request::View:
         return QStringLiteral("Zobrazení úlohy");
-    case DataContext::InsertRecord:
+    case Request::Insert:
         return QStringLiteral("Přidání úlohy");
-    case DataContext::ChangeRecord:
+    case Request::Change:
         return QStringLiteral("Změna úlohy");
     default:
         return QString();
@@ -130,11 +131,11 @@ bool RecordForm::prepareWindow()
     const QString title = titleFor(request());
     if (!title.isEmpty())
         setWindowTitle(title);
-    if (request() == DataContext::DeleteRecord) {
+    if (request() == Request::Delete) {
         runDeletion();
         return false;
     }
-    if (request() == DataContext::InsertRecord && !file().primeRecord())
+    if (request() == Request::Insert && !file().primeRecord())
         return false;  // the user gave the numbering up: the form ends cancelled
     toScreen();
     if (isViewOnly())
@@ -225,7 +226,7 @@ void RecordForm::accept()
     if (isFinished() || m_saving)
         return;
     Busy busy(m_saving);
-    if (request() == DataContext::DeleteRecord) {
+    if (request() == Request::Delete) {
         runDeletion();
         return;
     }
@@ -234,7 +235,7 @@ void RecordForm::accept()
         // A view writes nothing: the save button only closes it.
         toRecord();
         beforeSave();
-        finish(DataContext::RequestCancelled);
+        finish(Response::Cancelled);
         return;
     }
     if (!toRecord() || !validate())
@@ -246,7 +247,7 @@ void RecordForm::accept()
 bool RecordForm::writeRecord()
 {
     FileManager &fm = file();
-    const bool inserting = request() == DataContext::InsertRecord;
+    const bool inserting = request() == Request::Insert;
     const Operation op = inserting ? Operation::Insert : Operation::Change;
     for (;;) {
         OpResult r;
@@ -284,7 +285,7 @@ bool RecordForm::writeRecord()
         if (inserting)
             focusFirstField();  // an insert form stays open
         else
-            finish(DataContext::RequestCancelled);
+            finish(Response::Cancelled);
         return false;
     }
 }
@@ -294,7 +295,7 @@ void RecordForm::complete()
     const Record &saved = file().record();
     m_savedRowId = saved.rowId();
     context().setHistory(procedure(), saved);
-    finish(DataContext::RequestCompleted);
+    finish(Response::Completed);
 }
 
 void RecordForm::runDeletion()
@@ -302,7 +303,7 @@ void RecordForm::runDeletion()
     if (isFinished())
         return;
     if (!askYes(MessageId::ConfirmDelete)) {
-        finish(DataContext::RequestCancelled);
+        finish(Response::Cancelled);
         return;
     }
     FileManager &fm = file();
@@ -311,7 +312,7 @@ void RecordForm::runDeletion()
     for (;;) {
         const OpResult r = relation().remove();
         if (r.ok()) {
-            finish(DataContext::RequestCompleted);
+            finish(Response::Completed);
             return;
         }
         if (isRestrictRefusal(r)) {
@@ -325,7 +326,7 @@ void RecordForm::runDeletion()
         if (!askYes(MessageId::RetryDelete, args))
             break;
     }
-    finish(DataContext::RequestCancelled);
+    finish(Response::Cancelled);
 }
 
 void RecordForm::reject()
@@ -339,11 +340,11 @@ bool RecordForm::canClose()
 {
     if (isFinished())
         return true;
-    const quint8 req = request();
-    if (req != DataContext::ViewRecord && req != DataContext::DeleteRecord && screenDiffersFromRead()
+    const Request req = request();
+    if (req != Request::View && req != Request::Delete && screenDiffersFromRead()
         && !askYes(MessageId::CancelChanges))
         return false;
-    if (req == DataContext::InsertRecord)
+    if (req == Request::Insert)
         file().abandonReservation();
     return true;
 }

@@ -12,7 +12,7 @@ class RelationManager;
 
 // The base of the program's record forms (UpdateGCU_POK, UpdateLOG_POKOJE, UpdateCARDS,
 // UpdateADR_DAT, UpdateKalendar, UpdateSETINGS, Updategcu_alarm): one record of one table,
-// added, changed, viewed or deleted by the request the list left in the context.
+// added, changed, viewed or deleted by the request it is made with.
 //
 // A form builds its controls in its constructor and binds them to fields; the base does the
 // rest when the window opens: the title by the request ("Přidání úlohy", "Změna úlohy",
@@ -35,7 +35,8 @@ class RecordForm : public ProcedureWindow
     Q_OBJECT
 
 public:
-    RecordForm(const QString &procedure, DataContext &context, TableId table, QWidget *parent = nullptr);
+    RecordForm(const QString &procedure, DataContext &context, Request request, TableId table,
+               QWidget *parent = nullptr);
     ~RecordForm() override;
 
     TableId table() const { return m_table; }
@@ -62,7 +63,7 @@ public:
     qint64 savedRowId() const { return m_savedRowId; }
 
     // The window title for a request; empty for a deletion, which keeps the designed title.
-    static QString titleFor(quint8 request);
+    static QString titleFor(Request request);
 
 public slots:
     void accept();

@@ -6,6 +6,8 @@
 #include <QMdiArea>
 #include <QPointer>
 
+#include <memory>
+
 namespace {
 QString dataDir;
 SettingsFile *settingsFile = nullptr;
@@ -46,9 +48,11 @@ QMdiArea *frameArea()
 
 ProcedureWindow *startProcedure(const WindowFactory &factory)
 {
-    auto *context = new DataContext(dataDir);
-    ProcedureWindow *w = factory(context);
-    w->adoptContext(context);
+    auto context = std::make_unique<DataContext>(dataDir);
+    ProcedureWindow *w = factory(*context);
+    if (!w)
+        return nullptr;
+    w->adoptContext(std::move(context));
     w->openWindow();
     return w;
 }

@@ -22,7 +22,7 @@ void setFrameArea(QMdiArea *area);  // not owned; null: windows open as top-leve
 QMdiArea *frameArea();
 
 // Starts a window procedure from the frame: it gets a context of its own, which it owns.
-using WindowFactory = std::function<ProcedureWindow *(DataContext *context)>;
+using WindowFactory = std::function<ProcedureWindow *(DataContext &context)>;
 ProcedureWindow *startProcedure(const WindowFactory &factory);
 
 } // namespace Shell

@@ -22,7 +22,7 @@ PlainBrowseWindow::Design design()
         column(ALR::CISLO_GCU, QStringLiteral("cislo gcu"), 40, QStringLiteral("n3")),
         column(ALR::ALARM_VYSTUP, QStringLiteral("alarm vystup"), 52, QStringLiteral("n3")),
     };
-    d.form = [](DataContext &context) -> ProcedureWindow * { return new Updategcu_alarm(context); };
+    d.form = BrowseList::formOf<Updategcu_alarm>();
     return d;
 }
 
@@ -33,7 +33,7 @@ alarmGCU::alarmGCU(DataContext &context, QWidget *parent)
 {
 }
 
-ProcedureWindow *startalarmGCU(DataContext *context)
+ProcedureWindow *startalarmGCU(DataContext &context)
 {
-    return new alarmGCU(*context);
+    return new alarmGCU(context);
 }

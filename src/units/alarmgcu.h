@@ -13,4 +13,4 @@ public:
 };
 
 // The window of the menu item "Nastavení alarm gcu" (menu "Nastaveni").
-ProcedureWindow *startalarmGCU(DataContext *context);
+ProcedureWindow *startalarmGCU(DataContext &context);

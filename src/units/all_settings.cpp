@@ -120,16 +120,13 @@ protected:
 } // namespace
 
 all_settings::all_settings(DataContext &context, QWidget *parent)
-    : ProcedureWindow(QStringLiteral("all_settings"), context, parent)
+    : ProcedureWindow(QStringLiteral("all_settings"), context, Request::None, parent)
 {
     setWindowTitle(QStringLiteral("Window"));
     setWindowIcon(Images::icon(Images::Program));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setDesignedSize(524, 337, false);
-
-    auto place = [this](QWidget *w, int x, int y, int width, int height) {
-        w->setGeometry(duX(x), duY(y), duX(width), duY(height));
-    };
+    setWallpaper([this](const QSize &size) { return settingsWallpaper(size, duX(140)); });
 
     m_sheet = new QTabWidget(this);
     m_sheet->setObjectName(QStringLiteral("sheet"));
@@ -138,7 +135,7 @@ all_settings::all_settings(DataContext &context, QWidget *parent)
     makePage(ObecnePage, QStringLiteral("Obecné nastavení"), false);
 
     QWidget *ctecky = makePage(CteckyPage, QStringLiteral("Přístupové čtečky"), true);
-    m_readers = makeList(ctecky, TableId::GCU_POK, m_readerButtons);
+    m_readers = makeList(ctecky, TableId::GCU_POK, [this](Request r) { runReaderForm(r); }, m_readerButtons);
     m_readers->setObjectName(QStringLiteral("readers"));
     m_readers->setColumns({
         BrowseColumn::ofField(GCP::ID_GCU, QString(), 30, Qt::AlignLeft, Qt::AlignLeft, QStringLiteral("n3")),
@@ -151,7 +148,8 @@ all_settings::all_settings(DataContext &context, QWidget *parent)
     makePage(ModemPage, QStringLiteral("Modem GSM"), false);
 
     QWidget *kalendar = makePage(KalendarPage, QStringLiteral("Pracovní kalendář"), true);
-    m_calendar = makeList(kalendar, TableId::KALENDAR, m_calendarButtons);
+    m_calendar =
+        makeList(kalendar, TableId::KALENDAR, [this](Request r) { runCalendarForm(r); }, m_calendarButtons);
     m_calendar->setObjectName(QStringLiteral("calendar"));
     m_calendar->setColumns({
         BrowseColumn::ofField(KAL::ROK, QString(), 24, Qt::AlignHCenter, Qt::AlignLeft, QStringLiteral("n-6.0")),
@@ -206,31 +204,11 @@ all_settings::all_settings(DataContext &context, QWidget *parent)
     m_storno->setToolTip(QStringLiteral("Cancel Operation"));
     place(m_storno, 470, 315, 50, 16);
     // Neither writes: the records were written by their forms.
-    connect(m_save, &QPushButton::clicked, this, [this] { finish(DataContext::RequestCompleted); });
-    connect(m_storno, &QPushButton::clicked, this, [this] { finish(DataContext::RequestCancelled); });
+    connect(m_save, &QPushButton::clicked, this, [this] { finish(Response::Completed); });
+    connect(m_storno, &QPushButton::clicked, this, [this] { finish(Response::Cancelled); });
 
-    connect(m_readerButtons[NovyButton], &QPushButton::clicked, this, [this] { runReaderForm(DataContext::InsertRecord); });
-    connect(m_readerButtons[ZmenitButton], &QPushButton::clicked, this, [this] { runReaderForm(DataContext::ChangeRecord); });
-    connect(m_readerButtons[SmazatButton], &QPushButton::clicked, this, [this] { runReaderForm(DataContext::DeleteRecord); });
-    connect(m_calendarButtons[NovyButton], &QPushButton::clicked, this,
-            [this] { runCalendarForm(DataContext::InsertRecord); });
-    connect(m_calendarButtons[ZmenitButton], &QPushButton::clicked, this,
-            [this] { runCalendarForm(DataContext::ChangeRecord); });
-    connect(m_calendarButtons[SmazatButton], &QPushButton::clicked, this,
-            [this] { runCalendarForm(DataContext::DeleteRecord); });
-
-    BrowseList::Actions readerActions;
-    readerActions.insert = [this] { runReaderForm(DataContext::InsertRecord); };
-    readerActions.change = [this] { runReaderForm(DataContext::ChangeRecord); };
-    readerActions.remove = [this] { runReaderForm(DataContext::DeleteRecord); };
-    m_readers->setActions(readerActions);
-    BrowseList::Actions calendarActions;
-    calendarActions.insert = [this] { runCalendarForm(DataContext::InsertRecord); };
-    calendarActions.change = [this] { runCalendarForm(DataContext::ChangeRecord); };
-    calendarActions.remove = [this] { runCalendarForm(DataContext::DeleteRecord); };
-    m_calendar->setActions(calendarActions);
     for (BrowseList *list : {m_readers, m_calendar})
-        connect(list, &BrowseList::readFailed, this, [this] { finish(DataContext::RequestCancelled); });
+        connect(list, &BrowseList::readFailed, this, [this] { finish(Response::Cancelled); });
 
     QList<QWidget *> order = {m_sheet};
     for (QPushButton *b : m_navigation)
@@ -250,7 +228,7 @@ QWidget *all_settings::makePage(Page page, const QString &heading, bool withIcon
     int x = 10;
     if (withIcon) {
         auto *icon = new QLabel(w);
-        icon->setGeometry(duX(10), duY(6), duY(20), duY(20));
+        icon->setGeometry(duX(10), duY(6), duY(20), duY(20));  // square
         icon->setPixmap(pageIcon(page, duY(20)));
         x = 36;
     }
@@ -260,30 +238,28 @@ QWidget *all_settings::makePage(Page page, const QString &heading, bool withIcon
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, headingColour);
     label->setPalette(pal);
-    label->setGeometry(duX(x), duY(8), duX(300), duY(16));
+    place(label, x, 8, 300, 16);
     return w;
 }
 
-BrowseList *all_settings::makeList(QWidget *page, TableId table, std::array<QPushButton *, 3> &buttons)
+BrowseList *all_settings::makeList(QWidget *page, TableId table, const std::function<void(Request)> &run,
+                                   RecordButtons &buttons)
 {
     auto *background = new ListBackground(page);
-    background->setGeometry(duX(8), duY(30), duX(360), duY(236));
+    place(background, 8, 30, 360, 236);
     auto *list = new BrowseList(context(), table, page);
     list->view()->horizontalHeader()->hide();
-    list->setGeometry(duX(12), duY(48), duX(352), duY(196));
+    place(list, 12, 48, 352, 196);
 
-    const Images::Icon icons[3] = {Images::New, Images::Edit, Images::Delete};
-    const QString texts[3] = {QStringLiteral("Nový"), QStringLiteral("Změnit"), QStringLiteral("Smazat")};
-    const char *names[3] = {"novy", "zmenit", "smazat"};
-    for (int i = 0; i < 3; ++i) {
-        auto *b = new QPushButton(Images::icon(icons[i]), texts[i], page);
-        b->setObjectName(QLatin1String(names[i]));
-        b->setGeometry(duX(210 + i * 52), duY(250), duX(50), duY(14));
-        buttons[size_t(i)] = b;
-    }
-    QWidget::setTabOrder(list, buttons[0]);
-    QWidget::setTabOrder(buttons[0], buttons[1]);
-    QWidget::setTabOrder(buttons[1], buttons[2]);
+    buttons = RecordButtons(list, page, run,
+                            {{{QStringLiteral("novy"), QStringLiteral("Nový"), QString()},
+                              {QStringLiteral("zmenit"), QStringLiteral("Změnit"), QString()},
+                              {QStringLiteral("smazat"), QStringLiteral("Smazat"), QString()}}});
+    for (int i = 0; i < 3; ++i)
+        place(buttons.all()[size_t(i)], 210 + i * 52, 250, 50, 14);
+    QWidget::setTabOrder(list, buttons.insert());
+    QWidget::setTabOrder(buttons.insert(), buttons.change());
+    QWidget::setTabOrder(buttons.change(), buttons.remove());
     return list;
 }
 
@@ -302,18 +278,18 @@ void all_settings::showPage(Page page)
         m_calendar->setFocus();
 }
 
-void all_settings::runReaderForm(quint8 request)
+void all_settings::runReaderForm(Request request)
 {
     if (isFinished() || hasRunningChild())
         return;
-    m_readers->runForm(this, request, [](DataContext &c) -> ProcedureWindow * { return new UpdateGCU_POK(c); });
+    m_readers->runForm(this, request, BrowseList::formOf<UpdateGCU_POK>());
 }
 
-void all_settings::runCalendarForm(quint8 request)
+void all_settings::runCalendarForm(Request request)
 {
     if (isFinished() || hasRunningChild())
         return;
-    m_calendar->runForm(this, request, [](DataContext &c) -> ProcedureWindow * { return new UpdateKalendar(c); });
+    m_calendar->runForm(this, request, BrowseList::formOf<UpdateKalendar>());
 }
 
 void all_settings::openTables()
@@ -341,16 +317,7 @@ bool all_settings::prepareWindow()
     return true;
 }
 
-void all_settings::paintEvent(QPaintEvent *event)
+ProcedureWindow *startall_settings(DataContext &context)
 {
-    Q_UNUSED(event);
-    if (m_wallpaper.size() != size())
-        m_wallpaper = settingsWallpaper(size(), duX(140));
-    QPainter p(this);
-    p.drawPixmap(0, 0, m_wallpaper);
-}
-
-ProcedureWindow *startall_settings(DataContext *context)
-{
-    return new all_settings(*context);
+    return new all_settings(context);
 }

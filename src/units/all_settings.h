@@ -1,10 +1,11 @@
 #pragma once
 
 #include "procedurewindow.h"
+#include "recordbuttons.h"
 #include "schema.h"
 
-#include <QPixmap>
 #include <array>
+#include <functional>
 
 class BrowseList;
 class QLabel;
@@ -34,8 +35,8 @@ public:
     QPushButton *navigationButton(Page page) const { return m_navigation[size_t(page)]; }
     BrowseList *readerList() const { return m_readers; }
     BrowseList *calendarList() const { return m_calendar; }
-    QPushButton *readerButton(ListButton b) const { return m_readerButtons[size_t(b)]; }
-    QPushButton *calendarButton(ListButton b) const { return m_calendarButtons[size_t(b)]; }
+    QPushButton *readerButton(ListButton b) const { return m_readerButtons.all()[size_t(b)]; }
+    QPushButton *calendarButton(ListButton b) const { return m_calendarButtons.all()[size_t(b)]; }
     QPushButton *saveButton() const { return m_save; }
     QPushButton *stornoButton() const { return m_storno; }
 
@@ -46,24 +47,24 @@ protected:
     void openTables() override;
     void closeTables() override;
     bool prepareWindow() override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     QWidget *makePage(Page page, const QString &heading, bool withIcon);
-    BrowseList *makeList(QWidget *page, TableId table, std::array<QPushButton *, 3> &buttons);
-    void runReaderForm(quint8 request);
-    void runCalendarForm(quint8 request);
+    // The page's list with its record buttons, which run `run`.
+    BrowseList *makeList(QWidget *page, TableId table, const std::function<void(Request)> &run,
+                         RecordButtons &buttons);
+    void runReaderForm(Request request);
+    void runCalendarForm(Request request);
 
     QTabWidget *m_sheet = nullptr;
     std::array<QPushButton *, PageCount> m_navigation{};
     BrowseList *m_readers = nullptr;
     BrowseList *m_calendar = nullptr;
-    std::array<QPushButton *, 3> m_readerButtons{};
-    std::array<QPushButton *, 3> m_calendarButtons{};
+    RecordButtons m_readerButtons;
+    RecordButtons m_calendarButtons;
     QPushButton *m_save = nullptr;
     QPushButton *m_storno = nullptr;
-    QPixmap m_wallpaper;
 };
 
 // The window of the menu item "Nastavení test" (menu "Nastaveni").
-ProcedureWindow *startall_settings(DataContext *context);
+ProcedureWindow *startall_settings(DataContext &context);

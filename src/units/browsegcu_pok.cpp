@@ -31,7 +31,7 @@ PlainBrowseWindow::Design design()
                               QStringLiteral("n-4.0")),
         BrowseColumn::ofField(GCP::POUZITI, QStringLiteral("pouziti"), 12, centre, centre, QStringLiteral("n3")),
     };
-    d.form = [](DataContext &context) -> ProcedureWindow * { return new UpdateGCU_POK(context); };
+    d.form = BrowseList::formOf<UpdateGCU_POK>();
     return d;
 }
 
@@ -42,7 +42,7 @@ BrowseGCU_POK::BrowseGCU_POK(DataContext &context, QWidget *parent)
 {
 }
 
-ProcedureWindow *startBrowseGCU_POK(DataContext *context)
+ProcedureWindow *startBrowseGCU_POK(DataContext &context)
 {
-    return new BrowseGCU_POK(*context);
+    return new BrowseGCU_POK(context);
 }

@@ -14,4 +14,4 @@ public:
 };
 
 // The window of the menu item "Nastavení gcu" (menu "Nastaveni").
-ProcedureWindow *startBrowseGCU_POK(DataContext *context);
+ProcedureWindow *startBrowseGCU_POK(DataContext &context);

@@ -1,7 +1,7 @@
 #include "updategcu_alarm.h"
 
-Updategcu_alarm::Updategcu_alarm(DataContext &context, QWidget *parent)
-    : EntrySheetForm(helpTopic(), context, TableId::GCU_ALARM, QStringLiteral("Form gcu_alarm"),
+Updategcu_alarm::Updategcu_alarm(DataContext &context, Request request, QWidget *parent)
+    : EntrySheetForm(helpTopic(), context, request, TableId::GCU_ALARM, QStringLiteral("Form gcu_alarm"),
                      {
                          {QStringLiteral("&id:"), ALR::ID, QStringLiteral("@n-14"), 64},
                          {QStringLiteral("verze gcu:"), ALR::VERZE_GCU, QStringLiteral("@n3"), 24},

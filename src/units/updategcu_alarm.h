@@ -12,7 +12,7 @@ class Updategcu_alarm : public EntrySheetForm
     Q_OBJECT
 
 public:
-    explicit Updategcu_alarm(DataContext &context, QWidget *parent = nullptr);
+    Updategcu_alarm(DataContext &context, Request request, QWidget *parent = nullptr);
 
     static QString helpTopic() { return QStringLiteral("Updategcu_alarm"); }
 

@@ -5,21 +5,17 @@
 
 #include <QGroupBox>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
 
-UpdateGCU_POK::UpdateGCU_POK(DataContext &context, QWidget *parent)
-    : RecordForm(QStringLiteral("UpdateGCU_POK"), context, TableId::GCU_POK, parent)
+UpdateGCU_POK::UpdateGCU_POK(DataContext &context, Request request, QWidget *parent)
+    : RecordForm(QStringLiteral("UpdateGCU_POK"), context, request, TableId::GCU_POK, parent)
 {
     setWindowTitle(QStringLiteral("Form GCU_POK"));
     setWindowIcon(Images::icon(Images::Program));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setDesignedSize(271, 229, false);
-
-    auto place = [this](QWidget *w, int x, int y, int width, int height) {
-        w->setGeometry(duX(x), duY(y), duX(width), duY(height));
-    };
+    setWallpaper(Images::loginWallpaper);  // "back_blue.jpg"
 
     m_sheet = new QTabWidget(this);
     auto *page = new QWidget;
@@ -102,14 +98,4 @@ UpdateGCU_POK::UpdateGCU_POK(DataContext &context, QWidget *parent)
 FieldEdit *UpdateGCU_POK::entry(int field) const
 {
     return dynamic_cast<FieldEdit *>(controlFor(field));
-}
-
-void UpdateGCU_POK::paintEvent(QPaintEvent *event)
-{
-    Q_UNUSED(event);
-    // "back_blue.jpg".
-    if (m_wallpaper.size() != size())
-        m_wallpaper = Images::loginWallpaper(size());
-    QPainter p(this);
-    p.drawPixmap(0, 0, m_wallpaper);
 }

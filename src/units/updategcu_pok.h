@@ -2,8 +2,6 @@
 
 #include "recordform.h"
 
-#include <QPixmap>
-
 class FieldEdit;
 class QPushButton;
 class QTabWidget;
@@ -18,7 +16,7 @@ class UpdateGCU_POK : public RecordForm
     Q_OBJECT
 
 public:
-    explicit UpdateGCU_POK(DataContext &context, QWidget *parent = nullptr);
+    UpdateGCU_POK(DataContext &context, Request request, QWidget *parent = nullptr);
 
     // The entry of a field of GCU_POK (GCP::ID_GCU...).
     FieldEdit *entry(int field) const;
@@ -26,12 +24,8 @@ public:
     QPushButton *saveButton() const { return m_save; }
     QPushButton *stornoButton() const { return m_storno; }
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
     QTabWidget *m_sheet = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_storno = nullptr;
-    QPixmap m_wallpaper;
 };

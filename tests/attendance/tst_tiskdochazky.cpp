@@ -305,7 +305,7 @@ void TstTiskDochazky::pauseAndResumeKeepTheTotals()
     QPointer<TiskDochazky> alive(w);
     preview->reject();
     QCOMPARE(finished.count(), 1);
-    QCOMPARE(finished.at(0).at(0).value<quint8>(), quint8(DataContext::RequestCompleted));
+    QCOMPARE(finished.at(0).at(0).value<Response>(), Response::Completed);
     QTRY_VERIFY(alive.isNull());
     QCOMPARE(m_settings->value(TiskDochazky::previewSection(), QStringLiteral("Maximize")), QStringLiteral("Yes"));
     QCOMPARE(m_settings->value(QStringLiteral("TiskDochazky"), QStringLiteral("Maximize")), QStringLiteral("No"));
@@ -351,7 +351,7 @@ void TstTiskDochazky::cancelPrintsNothing()
         cancelButton(w)->click();
 
     QCOMPARE(finished.count(), 1);
-    QCOMPARE(finished.at(0).at(0).value<quint8>(), quint8(DataContext::RequestCancelled));
+    QCOMPARE(finished.at(0).at(0).value<Response>(), Response::Cancelled);
     QTRY_VERIFY(alive.isNull());
     QTest::qWait(3 * TiskDochazky::TimerIntervalMs);
     QVERIFY(previews().isEmpty());
@@ -428,7 +428,7 @@ void TstTiskDochazky::startedFromAPeopleWindow()
     owner->openWindow();
     int response = -1;
     auto *report = new TiskDochazky(owner->context(), kPerson, owner);
-    owner->runChild(report, [&response](quint8 r) { response = r; });
+    owner->runChild(report, [&response](Response r) { response = int(r); });
 
     // A window of its own, usable while the people window waits for it.
     QVERIFY(report->isWindow());
@@ -439,7 +439,7 @@ void TstTiskDochazky::startedFromAPeopleWindow()
     QCOMPARE(GLO::TiskDrzitel.get(), kPerson);
 
     cancelButton(report)->click();
-    QCOMPARE(response, int(DataContext::RequestCancelled));
+    QCOMPARE(response, int(Response::Cancelled));
     QVERIFY(owner->isEnabled());
     delete owner;
 }

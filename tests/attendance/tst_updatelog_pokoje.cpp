@@ -39,14 +39,18 @@ qint64 addArrival(const QString &dir)
                         .drzitel = 1});
 }
 
+// The response of the form opened last, when it finished.
+Response lastResponse = Response::None;
+
 // Opens the form as a list does: for a change, a view or a deletion the entry is in the
 // table's buffer first.
-UpdateLOG_POKOJE *openForm(DataContext &ctx, quint8 request, qint32 person, qint64 id = 0)
+UpdateLOG_POKOJE *openForm(DataContext &ctx, Request request, qint32 person, qint64 id = 0)
 {
     if (id != 0 && !ctx.file(TableId::LOG_POKOJE).fetch(LPO::KeyId, {QVariant(id)}))
         return nullptr;
-    ctx.globalRequest = request;
-    auto *form = new UpdateLOG_POKOJE(ctx, person);
+    lastResponse = Response::None;
+    auto *form = new UpdateLOG_POKOJE(ctx, request, person);
+    QObject::connect(form, &ProcedureWindow::finished, form, [](Response r) { lastResponse = r; });
     form->openWindow();
     return form;
 }
@@ -135,7 +139,7 @@ void TstUpdateLOG_POKOJE::windowAsDesigned()
     ScratchDir dir;
     ScriptedReporter reporter;
     DataContext ctx(dir.path());
-    Closer closer{openForm(ctx, DataContext::InsertRecord, 0)};
+    Closer closer{openForm(ctx, Request::Insert, 0)};
     UpdateLOG_POKOJE *form = closer.form;
     QVERIFY(form);
     QCOMPARE(form->windowTitle(), QStringLiteral("Přidání úlohy"));
@@ -159,7 +163,7 @@ void TstUpdateLOG_POKOJE::windowAsDesigned()
     QVERIFY(closed(closer.form));
     QVERIFY(reporter.entries().isEmpty());
     QVERIFY(allEntries(dir.path()).empty());
-    QCOMPARE(ctx.globalResponse, quint8(DataContext::RequestCancelled));
+    QCOMPARE(lastResponse, Response::Cancelled);
 }
 
 void TstUpdateLOG_POKOJE::actionShownAndStored_data()
@@ -194,14 +198,14 @@ void TstUpdateLOG_POKOJE::actionShownAndStored()
                                            .cas = StdDateTime::fromHms(7, 30),
                                            .drzitel = 1});
     DataContext ctx(dir.path());
-    Closer closer{openForm(ctx, DataContext::ChangeRecord, 1, id)};
+    Closer closer{openForm(ctx, Request::Change, 1, id)};
     QVERIFY(closer.form);
     QCOMPARE(closer.form->windowTitle(), QStringLiteral("Změna úlohy"));
     QCOMPARE(closer.form->actionList()->currentText(), shown);
     chooseAction(closer.form, chosen);
     QTest::mouseClick(closer.form->saveButton(), Qt::LeftButton);
     QVERIFY(closed(closer.form));
-    QCOMPARE(ctx.globalResponse, quint8(DataContext::RequestCompleted));
+    QCOMPARE(lastResponse, Response::Completed);
     QCOMPARE(storedLog(dir.path(), id).integer(LPO::DATA), qint64(storedCode));
 }
 
@@ -220,7 +224,7 @@ void TstUpdateLOG_POKOJE::doorEventKeepsCodeAndPerson()
     // The person highlighted last in a people window is somebody else.
     GLO::TiskDrzitel.set(other);
     DataContext ctx(dir.path());
-    Closer closer{openForm(ctx, DataContext::ChangeRecord, qint32(other), id)};
+    Closer closer{openForm(ctx, Request::Change, qint32(other), id)};
     UpdateLOG_POKOJE *form = closer.form;
     QVERIFY(form);
     QCOMPARE(form->actionList()->currentIndex(), -1);
@@ -265,7 +269,7 @@ void TstUpdateLOG_POKOJE::insertIsBookedToTheCallersPerson()
     GLO::TiskDrzitel.set(last);
     const qint64 person = fromPeopleWindow ? highlighted : GLO::TiskDrzitel.get();
     DataContext ctx(dir.path());
-    Closer closer{openForm(ctx, DataContext::InsertRecord, qint32(person))};
+    Closer closer{openForm(ctx, Request::Insert, qint32(person))};
     UpdateLOG_POKOJE *form = closer.form;
     QVERIFY(form);
     QCOMPARE(form->userName()->text(), fromPeopleWindow ? QStringLiteral("Jana Nováková") : QStringLiteral("Petr Svoboda"));
@@ -291,7 +295,7 @@ void TstUpdateLOG_POKOJE::newEntryWithoutActionHasCodeZero()
     ScratchDir dir;
     ScriptedReporter reporter;
     DataContext ctx(dir.path());
-    Closer closer{openForm(ctx, DataContext::InsertRecord, 4)};
+    Closer closer{openForm(ctx, Request::Insert, 4)};
     QVERIFY(closer.form);
     QVERIFY(closer.form->userName()->text().isEmpty());  // nobody has the code 4
     retype(closer.form->dateEntry()->entry(), QStringLiteral("3.3.2024"));
@@ -320,7 +324,7 @@ void TstUpdateLOG_POKOJE::vacationHoursStoredAsTyped()
     ScratchDir dir;
     ScriptedReporter reporter;
     DataContext ctx(dir.path());
-    Closer closer{openForm(ctx, DataContext::InsertRecord, 2)};
+    Closer closer{openForm(ctx, Request::Insert, 2)};
     QVERIFY(closer.form);
     chooseAction(closer.form, QStringLiteral("Dovolená"));
     retype(closer.form->dateEntry()->entry(), QStringLiteral("12.8.2024"));
@@ -347,7 +351,7 @@ void TstUpdateLOG_POKOJE::viewWritesNothing()
                                            .drzitel = person});
     const Record before = storedLog(dir.path(), id);
     DataContext ctx(dir.path());
-    Closer closer{openForm(ctx, DataContext::ViewRecord, 77, id)};
+    Closer closer{openForm(ctx, Request::View, 77, id)};
     UpdateLOG_POKOJE *form = closer.form;
     QVERIFY(form);
     QCOMPARE(form->windowTitle(), QStringLiteral("Zobrazení úlohy"));
@@ -372,7 +376,7 @@ void TstUpdateLOG_POKOJE::datePickerCancelAndChoice()
     ScriptedReporter reporter;
     const qint64 id = addArrival(dir.path());
     DataContext ctx(dir.path());
-    Closer closer{openForm(ctx, DataContext::ChangeRecord, 1, id)};
+    Closer closer{openForm(ctx, Request::Change, 1, id)};
     UpdateLOG_POKOJE *form = closer.form;
     QVERIFY(form);
 
@@ -395,7 +399,7 @@ void TstUpdateLOG_POKOJE::historyKeyRecallsTheLastSavedEntry()
     ScriptedReporter reporter;
     DataContext ctx(dir.path());
     {
-        Closer closer{openForm(ctx, DataContext::InsertRecord, 3)};
+        Closer closer{openForm(ctx, Request::Insert, 3)};
         QVERIFY(closer.form);
         chooseAction(closer.form, QStringLiteral("Nemoc"));
         retype(closer.form->dateEntry()->entry(), QStringLiteral("5.9.2024"));
@@ -405,7 +409,7 @@ void TstUpdateLOG_POKOJE::historyKeyRecallsTheLastSavedEntry()
         QTest::mouseClick(closer.form->saveButton(), Qt::LeftButton);
         QVERIFY(closed(closer.form));
     }
-    Closer closer{openForm(ctx, DataContext::InsertRecord, 3)};
+    Closer closer{openForm(ctx, Request::Insert, 3)};
     UpdateLOG_POKOJE *form = closer.form;
     QVERIFY(form);
     QVERIFY(form->cardEntry()->text().isEmpty());
@@ -434,15 +438,15 @@ void TstUpdateLOG_POKOJE::deleteAsksAndDeletes()
     DataContext ctx(dir.path());
     {
         // No: nothing is deleted.
-        Closer closer{openForm(ctx, DataContext::DeleteRecord, 1, id)};
+        Closer closer{openForm(ctx, Request::Delete, 1, id)};
         QVERIFY(closed(closer.form));
-        QCOMPARE(ctx.globalResponse, quint8(DataContext::RequestCancelled));
+        QCOMPARE(lastResponse, Response::Cancelled);
     }
     QCOMPARE(allEntries(dir.path()).size(), size_t(1));
     reporter.answer(ErrorReporter::Answer::Yes);
     {
-        Closer closer{openForm(ctx, DataContext::DeleteRecord, 1, id)};
-        QCOMPARE(ctx.globalResponse, quint8(DataContext::RequestCompleted));
+        Closer closer{openForm(ctx, Request::Delete, 1, id)};
+        QCOMPARE(lastResponse, Response::Completed);
     }
     QVERIFY(allEntries(dir.path()).empty());
     QCOMPARE(reporter.ids(), (QList<MessageId>{MessageId::ConfirmDelete, MessageId::ConfirmDelete}));

@@ -264,7 +264,7 @@ void TstBrowseCARDS::insertChangeDeleteAsAUser()
     QTest::mouseClick(w->insertButton(), Qt::LeftButton);
     QPointer<UpdateCARDS> form = runningForm(w);
     QVERIFY(form && form->isVisible());
-    QCOMPARE(form->request(), quint8(DataContext::InsertRecord));
+    QCOMPARE(form->request(), Request::Insert);
     QVERIFY(!w->isEnabled());
     QTest::keyClicks(form->rfid(), QStringLiteral("A7"));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
@@ -283,7 +283,7 @@ void TstBrowseCARDS::insertChangeDeleteAsAUser()
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cellRect(w->list(), 0).center());
     form = runningForm(w);
     QVERIFY(form);
-    QCOMPARE(form->request(), quint8(DataContext::ChangeRecord));
+    QCOMPARE(form->request(), Request::Change);
     QCOMPARE(form->rfid()->text(), QStringLiteral("A7"));
     retype(form->rfid(), QStringLiteral("Z9"));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
@@ -311,7 +311,7 @@ void TstBrowseCARDS::insertChangeDeleteAsAUser()
     QTest::keyClick(w->list()->view(), Qt::Key_Insert);
     form = runningForm(w);
     QVERIFY(form);
-    QCOMPARE(form->request(), quint8(DataContext::InsertRecord));
+    QCOMPARE(form->request(), Request::Insert);
     QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY(form.isNull());
     QCOMPARE(shownIds(*w), (QList<qint64>{1}));
@@ -340,7 +340,7 @@ void TstBrowseCARDS::popupMenuActsOnTheCardUnderTheMouse()
     item(menuOverRow(2), "&Edituj")->trigger();
     QPointer<UpdateCARDS> form = runningForm(w);
     QVERIFY(form);
-    QCOMPARE(form->request(), quint8(DataContext::ChangeRecord));
+    QCOMPARE(form->request(), Request::Change);
     QCOMPARE(form->cardNumber()->text(), QStringLiteral("4"));
     QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY(form.isNull());
@@ -348,7 +348,7 @@ void TstBrowseCARDS::popupMenuActsOnTheCardUnderTheMouse()
     item(menuOverRow(3), "&Vlož")->trigger();
     form = runningForm(w);
     QVERIFY(form);
-    QCOMPARE(form->request(), quint8(DataContext::InsertRecord));
+    QCOMPARE(form->request(), Request::Insert);
     QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY(form.isNull());
 

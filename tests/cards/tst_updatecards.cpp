@@ -67,7 +67,7 @@ void putSignal(const QString &dir, qint64 ready)
 }
 
 // Opens the card form with `request` on card `id`, read into the buffer as the list does.
-UpdateCARDS *cardForm(WindowFixture &t, quint8 request, qint64 id)
+UpdateCARDS *cardForm(WindowFixture &t, Request request, qint64 id)
 {
     return t.openFormOn<UpdateCARDS>(request, TableId::CARDS, CAR::Primary, id);
 }
@@ -102,8 +102,7 @@ private slots:
 void TstUpdateCARDS::windowTextsAndTabOrder()
 {
     WindowFixture t;
-    t.ctx().globalRequest = DataContext::InsertRecord;
-    QPointer<UpdateCARDS> form = t.windows().keep(new UpdateCARDS(t.ctx()));
+    QPointer<UpdateCARDS> form = t.windows().keep(new UpdateCARDS(t.ctx(), Request::Insert));
     QCOMPARE(form->windowTitle(), QStringLiteral("Form CARDS"));
     QCOMPARE(form->procedure(), QStringLiteral("UpdateCARDS"));  // its settings section
     form->openWindow();
@@ -142,7 +141,7 @@ void TstUpdateCARDS::changeKeepsEveryHiddenField()
     const Record original = fullCard();
     const qint64 id = addRecord(t.path(), original).integer(CAR::ID);
     QVERIFY(id > 0);
-    QPointer<UpdateCARDS> form = cardForm(t, DataContext::ChangeRecord, id);
+    QPointer<UpdateCARDS> form = cardForm(t, Request::Change, id);
     QVERIFY(form && form->isVisible());
     QCOMPARE(form->windowTitle(), QStringLiteral("Změna úlohy"));
     QCOMPARE(form->cardNumber()->text(), QString::number(id));
@@ -153,7 +152,7 @@ void TstUpdateCARDS::changeKeepsEveryHiddenField()
     QTest::mouseClick(form->allEntrances(), Qt::LeftButton);  // -> all entrances
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     QVERIFY(form.isNull() || !form->isVisible());
-    QCOMPARE(t.ctx().globalResponse, quint8(DataContext::RequestCompleted));
+    QCOMPARE(t.response(), Response::Completed);
 
     const Record now = storedCard(t.path(), id);
     for (int f : hiddenFields())
@@ -172,14 +171,14 @@ void TstUpdateCARDS::insertStartsFromZeroAndBlank()
 {
     WindowFixture t;
     addCard(t.path(), {.rfid = QStringLiteral("PRVNI"), .drzitel = 0});
-    QPointer<UpdateCARDS> form = t.openForm<UpdateCARDS>(DataContext::InsertRecord);
+    QPointer<UpdateCARDS> form = t.openForm<UpdateCARDS>(Request::Insert);
     QVERIFY(form && form->isVisible());
     QVERIFY(!form->active()->isChecked());
     QVERIFY(!form->allEntrances()->isChecked());
     QCOMPARE(form->holder()->currentIndex(), -1);
     type(form->rfid(), QStringLiteral("ab12"));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-    QCOMPARE(t.ctx().globalResponse, quint8(DataContext::RequestCompleted));
+    QCOMPARE(t.response(), Response::Completed);
     QCOMPARE(rowsOf(t.path(), TableId::CARDS), 2);
     QVERIFY(form->savedRowId() > 0);
     bool found = false;
@@ -204,7 +203,7 @@ void TstUpdateCARDS::holderListInNameOrder()
     addPerson(t.path(), 4, QStringLiteral("Adamová Eva"));
     addPerson(t.path(), 5, QString());  // a person without a name is listed too, first
     const qint64 id = addCard(t.path(), {.rfid = QStringLiteral("K1"), .drzitel = 3});
-    QPointer<UpdateCARDS> form = cardForm(t, DataContext::ChangeRecord, id);
+    QPointer<UpdateCARDS> form = cardForm(t, Request::Change, id);
     CardHolderCombo *holder = form->holder();
     QAbstractItemModel *model = holder->model();
     QCOMPARE(model->columnCount(), 2);
@@ -254,7 +253,7 @@ void TstUpdateCARDS::holderReachingTheCard()
     addPerson(t.path(), 2, QStringLiteral("Adamová Eva"));
     addPerson(t.path(), 3, QStringLiteral("Černý Petr"));
     const qint64 id = addCard(t.path(), {.rfid = QStringLiteral("K1"), .drzitel = holderBefore});
-    QPointer<UpdateCARDS> form = cardForm(t, DataContext::ChangeRecord, id);
+    QPointer<UpdateCARDS> form = cardForm(t, Request::Change, id);
     CardHolderCombo *holder = form->holder();
     QCOMPARE(holder->currentText(), shownBefore);
     QCOMPARE(holder->currentIndex() < 0, shownBefore.isEmpty());
@@ -265,7 +264,7 @@ void TstUpdateCARDS::holderReachingTheCard()
     else if (action == QStringLiteral("empty"))
         QTest::keyClick(holder, Qt::Key_Delete);
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-    QCOMPARE(t.ctx().globalResponse, quint8(DataContext::RequestCompleted));
+    QCOMPARE(t.response(), Response::Completed);
     QCOMPARE(storedCard(t.path(), id).integer(CAR::DRZITEL), stored);
 }
 
@@ -275,12 +274,12 @@ void TstUpdateCARDS::everySaveRaisesTheSignal_data()
     QTest::addColumn<bool>("edit");
     QTest::addColumn<QString>("rfidAfter");
     QTest::addColumn<int>("response");
-    QTest::newRow("insert") << int(DataContext::InsertRecord) << true << QStringLiteral("NOVA") << int(DataContext::RequestCompleted);
-    QTest::newRow("change") << int(DataContext::ChangeRecord) << true << QStringLiteral("NOVA") << int(DataContext::RequestCompleted);
+    QTest::newRow("insert") << int(Request::Insert) << true << QStringLiteral("NOVA") << int(Response::Completed);
+    QTest::newRow("change") << int(Request::Change) << true << QStringLiteral("NOVA") << int(Response::Completed);
     QTest::newRow("change with nothing changed")
-        << int(DataContext::ChangeRecord) << false << QStringLiteral("STARA") << int(DataContext::RequestCompleted);
-    QTest::newRow("view writes no card") << int(DataContext::ViewRecord) << true << QStringLiteral("STARA")
-                                         << int(DataContext::RequestCancelled);
+        << int(Request::Change) << false << QStringLiteral("STARA") << int(Response::Completed);
+    QTest::newRow("view writes no card") << int(Request::View) << true << QStringLiteral("STARA")
+                                         << int(Response::Cancelled);
 }
 
 void TstUpdateCARDS::everySaveRaisesTheSignal()
@@ -293,10 +292,10 @@ void TstUpdateCARDS::everySaveRaisesTheSignal()
     const qint64 id = addCard(t.path(), {.rfid = QStringLiteral("STARA"), .drzitel = 0});
     // A new installation: STATE is empty.
     QCOMPARE(rowsOf(t.path(), TableId::STATE), 0);
-    QPointer<UpdateCARDS> form = request == DataContext::InsertRecord ? t.openForm<UpdateCARDS>(quint8(request))
-                                                                       : cardForm(t, quint8(request), id);
+    QPointer<UpdateCARDS> form = Request(request) == Request::Insert ? t.openForm<UpdateCARDS>(Request(request))
+                                                                     : cardForm(t, Request(request), id);
     QVERIFY(form && form->isVisible());
-    if (request == DataContext::ViewRecord) {
+    if (Request(request) == Request::View) {
         QVERIFY(form->rfid()->isReadOnly());
         QVERIFY(!form->holder()->isEnabled());
         QVERIFY(!form->active()->isEnabled());
@@ -308,13 +307,13 @@ void TstUpdateCARDS::everySaveRaisesTheSignal()
     }
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     QVERIFY(form.isNull() || !form->isVisible());
-    QCOMPARE(int(t.ctx().globalResponse), response);
+    QCOMPARE(int(t.response()), response);
     // The very first save creates STATE record 1 with the flag and blank stamps.
     QCOMPARE(stateOf(t.path()), (QList<qint64>{1, 0, 0}));
     QCOMPARE(rowsOf(t.path(), TableId::STATE), 1);
-    const qint64 cards = request == DataContext::InsertRecord ? 2 : 1;
+    const qint64 cards = Request(request) == Request::Insert ? 2 : 1;
     QCOMPARE(rowsOf(t.path(), TableId::CARDS), cards);
-    QCOMPARE(storedCard(t.path(), request == DataContext::InsertRecord ? 2 : id).text(CAR::KOD_RFID), rfidAfter);
+    QCOMPARE(storedCard(t.path(), Request(request) == Request::Insert ? 2 : id).text(CAR::KOD_RFID), rfidAfter);
     QVERIFY(t.reporter().entries().isEmpty());
 }
 
@@ -325,7 +324,7 @@ void TstUpdateCARDS::refusedInsertStillLeavesTheSignal()
     FaultyContexts faulty;
     t.ctx();                    // made now, over a faulty store
     faulty.last()->failAt = 0;  // the card's insert
-    QPointer<UpdateCARDS> form = t.openForm<UpdateCARDS>(DataContext::InsertRecord);
+    QPointer<UpdateCARDS> form = t.openForm<UpdateCARDS>(Request::Insert);
     type(form->rfid(), QStringLiteral("ODMITNUTA"));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);  // "Chyba při ukládání": No
     QVERIFY(t.reporter().saw(MessageId::RetrySave));
@@ -356,7 +355,7 @@ void TstUpdateCARDS::refusedValueStillLeavesTheSignal()
     const qint64 id = addCard(t.path(), {.rfid = QStringLiteral("STARA")});
     const Record before = storedCard(t.path(), id);
     putSignal(t.path(), 0);
-    QPointer<UpdateCARDS> form = cardForm(t, DataContext::ChangeRecord, id);
+    QPointer<UpdateCARDS> form = cardForm(t, Request::Change, id);
     QVERIFY(form);
     auto *edit = form->findChild<FieldEdit *>(entry);
     QVERIFY(edit);
@@ -385,10 +384,10 @@ void TstUpdateCARDS::deleteLeavesTheSignalAsItWas()
     const QList<qint64> before = stateOf(t.path());
     const qint64 id = addCard(t.path(), {.rfid = QStringLiteral("PRYC"), .drzitel = 0});
     t.reporter().answer(ErrorReporter::Answer::Yes);  // "Potvrzení vymazání"
-    QPointer<UpdateCARDS> form = cardForm(t, DataContext::DeleteRecord, id);
+    QPointer<UpdateCARDS> form = cardForm(t, Request::Delete, id);
     QVERIFY(form.isNull() || !form->isVisible());
     QCOMPARE(t.reporter().ids(), (QList<MessageId>{MessageId::ConfirmDelete}));
-    QCOMPARE(t.ctx().globalResponse, quint8(DataContext::RequestCompleted));
+    QCOMPARE(t.response(), Response::Completed);
     QCOMPARE(rowsOf(t.path(), TableId::CARDS), 0);
     QCOMPARE(stateOf(t.path()), before);
 }
@@ -396,8 +395,8 @@ void TstUpdateCARDS::deleteLeavesTheSignalAsItWas()
 void TstUpdateCARDS::cancelLeavesCardsAndState_data()
 {
     QTest::addColumn<int>("request");
-    QTest::newRow("change") << int(DataContext::ChangeRecord);
-    QTest::newRow("insert") << int(DataContext::InsertRecord);
+    QTest::newRow("change") << int(Request::Change);
+    QTest::newRow("insert") << int(Request::Insert);
 }
 
 void TstUpdateCARDS::cancelLeavesCardsAndState()
@@ -405,14 +404,14 @@ void TstUpdateCARDS::cancelLeavesCardsAndState()
     QFETCH(int, request);
     WindowFixture t;
     const qint64 id = addRecord(t.path(), fullCard()).integer(CAR::ID);
-    QPointer<UpdateCARDS> form = request == DataContext::InsertRecord ? t.openForm<UpdateCARDS>(quint8(request))
-                                                                       : cardForm(t, quint8(request), id);
+    QPointer<UpdateCARDS> form = Request(request) == Request::Insert ? t.openForm<UpdateCARDS>(Request(request))
+                                                                     : cardForm(t, Request(request), id);
     retype(form->rfid(), QStringLiteral("ZRUSENO"));
     t.reporter().answer(ErrorReporter::Answer::Yes);  // "Změny nebudou uloženy!"
     QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
     QCOMPARE(t.reporter().ids(), (QList<MessageId>{MessageId::CancelChanges}));
     QVERIFY(form.isNull() || !form->isVisible());
-    QCOMPARE(t.ctx().globalResponse, quint8(DataContext::RequestCancelled));
+    QCOMPARE(t.response(), Response::Cancelled);
     Record expected = fullCard();
     expected.setInteger(CAR::ID, id);
     QVERIFY(storedCard(t.path(), id).sameValues(expected));
@@ -428,12 +427,12 @@ void TstUpdateCARDS::signalThatCannotBeWrittenDoesNotStopTheSave()
     // The status table is the service's to write only: no write bits.
     const QString state = QDir(t.path()).filePath(tableDef(TableId::STATE).fileName());
     QVERIFY(QFile::setPermissions(state, QFile::ReadOwner | QFile::ReadGroup));
-    QPointer<UpdateCARDS> form = cardForm(t, DataContext::ChangeRecord, id);
+    QPointer<UpdateCARDS> form = cardForm(t, Request::Change, id);
     retype(form->rfid(), QStringLiteral("NOVA"));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     // Only the file rule's notice of a table opened for reading; the card is saved all the same.
     QCOMPARE(t.reporter().ids(), (QList<MessageId>{MessageId::AccessDenied}));
-    QCOMPARE(t.ctx().globalResponse, quint8(DataContext::RequestCompleted));
+    QCOMPARE(t.response(), Response::Completed);
     QCOMPARE(storedCard(t.path(), id).text(CAR::KOD_RFID), QStringLiteral("NOVA"));
     QCOMPARE(stateOf(t.path()), (QList<qint64>{0, 4321, 80123}));
 }
@@ -443,7 +442,7 @@ void TstUpdateCARDS::historyKeyOnTheTenFields()
     WindowFixture t;
     addPerson(t.path(), 1, QStringLiteral("Novák Jan"));
     addPerson(t.path(), 2, QStringLiteral("Adamová Eva"));
-    QPointer<UpdateCARDS> first = t.openForm<UpdateCARDS>(DataContext::InsertRecord);
+    QPointer<UpdateCARDS> first = t.openForm<UpdateCARDS>(Request::Insert);
     type(first->rfid(), QStringLiteral("HIST"));
     QTest::keyClick(first->holder(), Qt::Key_Down);  // Adamová Eva, 2
     retype(first->roomNumber(), QStringLiteral("104"));
@@ -456,7 +455,7 @@ void TstUpdateCARDS::historyKeyOnTheTenFields()
     retype(first->validityDate(), QStringLiteral("80000"));
     type(first->validityTime(), QStringLiteral("7:30:15"));
     QTest::mouseClick(first->saveButton(), Qt::LeftButton);
-    QCOMPARE(t.ctx().globalResponse, quint8(DataContext::RequestCompleted));
+    QCOMPARE(t.response(), Response::Completed);
     const Record saved = storedCard(t.path(), 1);
     QCOMPARE(saved.integer(CAR::DRZITEL), 2);
     QCOMPARE(saved.integer(CAR::CISLO_POKOJE), 104);
@@ -468,7 +467,7 @@ void TstUpdateCARDS::historyKeyOnTheTenFields()
     QCOMPARE(saved.integer(CAR::VSECHNY_POKOJE), 1);
     QCOMPARE(saved.integer(CAR::CAS_PLATNOSTI), 7 * 360000 + 30 * 6000 + 15 * 100 + 1);
 
-    QPointer<UpdateCARDS> next = t.openForm<UpdateCARDS>(DataContext::InsertRecord);
+    QPointer<UpdateCARDS> next = t.openForm<UpdateCARDS>(Request::Insert);
     const QList<QPair<QWidget *, int>> fields = {
         {next->rfid(), CAR::KOD_RFID},         {next->roomNumber(), CAR::CISLO_POKOJE},
         {next->note(), CAR::POZNAMKA},         {next->active(), CAR::STAV_KARTY},

@@ -293,7 +293,7 @@ void TstBrowseAdresar::copySavedAddsASecondEntry()
     QTest::mouseClick(w->copyButton(), Qt::LeftButton);
     UpdateLOG_POKOJE *form = entryForm(w);
     QVERIFY(form);
-    QCOMPARE(form->request(), quint8(DataContext::InsertRecord));
+    QCOMPARE(form->request(), Request::Insert);
     QCOMPARE(form->actionList()->currentText(), QStringLiteral("Příchod"));
     QVERIFY(form->timeEntry()->text().trimmed().endsWith(QStringLiteral("8:00")));
     QCOMPARE(form->record().integer(LPO::DATUM), StdDateTime::fromYmd(2024, 5, 2));
@@ -415,7 +415,7 @@ void TstBrowseAdresar::cardButtonsRunTheCardForm()
     // The card goes to Petr through the card form: it leaves Anna's page.
     auto *form = qobject_cast<UpdateCARDS *>(clickForChild(w, w->changeCardButton()));
     QVERIFY(form);
-    QCOMPARE(form->request(), quint8(DataContext::ChangeRecord));
+    QCOMPARE(form->request(), Request::Change);
     QCOMPARE(form->holder()->currentText(), QStringLiteral("Anna"));
     QTest::keyClick(form->holder(), Qt::Key_Down);
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
@@ -427,7 +427,7 @@ void TstBrowseAdresar::cardButtonsRunTheCardForm()
 
     form = qobject_cast<UpdateCARDS *>(clickForChild(w, w->insertCardButton()));
     QVERIFY(form);
-    QCOMPARE(form->request(), quint8(DataContext::InsertRecord));
+    QCOMPARE(form->request(), Request::Insert);
     form->reject();
     QVERIFY(!w->hasRunningChild());
 

@@ -21,7 +21,7 @@ namespace {
 
 // Opens the person form with `request` on person `kod`, read into the buffer as the people
 // lists do.
-UpdateADR_DAT *personForm(WindowFixture &t, quint8 request, qint64 kod)
+UpdateADR_DAT *personForm(WindowFixture &t, Request request, qint64 kod)
 {
     return t.openFormOn<UpdateADR_DAT>(request, TableId::ADR_DAT, ADR::KeyKod, kod);
 }
@@ -50,8 +50,7 @@ private slots:
 void TstUpdateADR_DAT::windowTextsTabOrderAndFocus()
 {
     WindowFixture t;
-    t.ctx().globalRequest = DataContext::InsertRecord;
-    QPointer<UpdateADR_DAT> form = t.windows().keep(new UpdateADR_DAT(t.ctx()));
+    QPointer<UpdateADR_DAT> form = t.windows().keep(new UpdateADR_DAT(t.ctx(), Request::Insert));
     QCOMPARE(form->windowTitle(), QStringLiteral("Položka adresáře"));
     QCOMPARE(form->procedure(), QStringLiteral("UpdateADR_DAT"));  // its settings section
     form->openWindow();
@@ -94,13 +93,13 @@ void TstUpdateADR_DAT::insertWithOnlyANameShowsTheCodeAtOnce()
     WindowFixture t;
     addPerson(t.path(), 1, QStringLiteral("První"));
     addPerson(t.path(), 4, QStringLiteral("Čtvrtý"));
-    QPointer<UpdateADR_DAT> form = t.openForm<UpdateADR_DAT>(DataContext::InsertRecord);
+    QPointer<UpdateADR_DAT> form = t.openForm<UpdateADR_DAT>(Request::Insert);
     QVERIFY(form && form->isVisible());
     // The next free code, shown before anything is saved.
     QCOMPARE(form->code()->text(), QStringLiteral("5"));
     type(form->name(), QStringLiteral("Řehoř Šťastný"));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-    QCOMPARE(t.ctx().globalResponse, quint8(DataContext::RequestCompleted));
+    QCOMPARE(t.response(), Response::Completed);
     QCOMPARE(rowsOf(t.path(), TableId::ADR_DAT), 3);
     const Record saved = storedPerson(t.path(), 5);
     QCOMPARE(saved.text(ADR::NAZEV), QStringLiteral("Řehoř Šťastný"));
@@ -116,12 +115,12 @@ void TstUpdateADR_DAT::insertWithOnlyANameShowsTheCodeAtOnce()
 void TstUpdateADR_DAT::countryIsCutToItsField()
 {
     WindowFixture t;
-    QPointer<UpdateADR_DAT> form = t.openForm<UpdateADR_DAT>(DataContext::InsertRecord);
+    QPointer<UpdateADR_DAT> form = t.openForm<UpdateADR_DAT>(Request::Insert);
     const QString country = QStringLiteral("Spojené království Vel");  // 22 characters...
     type(form->country(), country + QStringLiteral("kéB"));        // ...and 25 typed
     QCOMPARE(form->country()->text().size(), 25);
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-    QCOMPARE(t.ctx().globalResponse, quint8(DataContext::RequestCompleted));
+    QCOMPARE(t.response(), Response::Completed);
     QCOMPARE(storedPerson(t.path(), 1).text(ADR::STAT), country.left(20));
 }
 
@@ -138,7 +137,7 @@ void TstUpdateADR_DAT::changeKeepsTheFieldsWithoutControls()
     before.setText(ADR::TELEFON1, QStringLiteral("111"));
     before.setInteger(ADR::GSM, 9);
     addRecord(t.path(), before);
-    QPointer<UpdateADR_DAT> form = personForm(t, DataContext::ChangeRecord, 3);
+    QPointer<UpdateADR_DAT> form = personForm(t, Request::Change, 3);
     QCOMPARE(form->windowTitle(), QStringLiteral("Změna úlohy"));
     QCOMPARE(form->code()->text(), QStringLiteral("3"));
     QCOMPARE(form->gsm()->text(), QStringLiteral("9"));
@@ -146,7 +145,7 @@ void TstUpdateADR_DAT::changeKeepsTheFieldsWithoutControls()
     retype(form->telephone(), QStringLiteral("222"));
     retype(form->gsm(), QStringLiteral("255"));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-    QCOMPARE(t.ctx().globalResponse, quint8(DataContext::RequestCompleted));
+    QCOMPARE(t.response(), Response::Completed);
     const Record now = storedPerson(t.path(), 3);
     QCOMPARE(now.text(ADR::NAZEV), QStringLiteral("Marie Velká"));
     QCOMPARE(now.text(ADR::TELEFON1), QStringLiteral("222"));
@@ -162,11 +161,11 @@ void TstUpdateADR_DAT::twoPeopleMayShareNameAndPersonalNumber()
 {
     WindowFixture t;
     for (int i = 0; i < 2; ++i) {
-        QPointer<UpdateADR_DAT> form = t.openForm<UpdateADR_DAT>(DataContext::InsertRecord);
+        QPointer<UpdateADR_DAT> form = t.openForm<UpdateADR_DAT>(Request::Insert);
         type(form->name(), QStringLiteral("Jan Novák"));
         retype(form->personalNumber(), QStringLiteral("1234"));
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-        QCOMPARE(t.ctx().globalResponse, quint8(DataContext::RequestCompleted));
+        QCOMPARE(t.response(), Response::Completed);
     }
     QVERIFY(t.reporter().entries().isEmpty());
     for (qint64 kod : {1, 2}) {
@@ -183,7 +182,7 @@ void TstUpdateADR_DAT::failedSaveStillLeavesTheSignal()
     FaultyContexts faulty;
     t.ctx();                    // made now, over a faulty store
     faulty.last()->failAt = 1;  // write 0 reserves the code, write 1 is the person's save
-    QPointer<UpdateADR_DAT> form = t.openForm<UpdateADR_DAT>(DataContext::InsertRecord);
+    QPointer<UpdateADR_DAT> form = t.openForm<UpdateADR_DAT>(Request::Insert);
     type(form->name(), QStringLiteral("Nezapsaný"));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);  // "Chyba při ukládání": No
     QVERIFY(t.reporter().saw(MessageId::RetrySave));
@@ -199,7 +198,7 @@ void TstUpdateADR_DAT::viewWritesNoPersonButRaisesTheSignal()
     addPerson(t.path(), 3, QStringLiteral("Marie Malá"));
     putState(t.path(), 1, 0, 11, 22);
     const Record before = storedPerson(t.path(), 3);
-    QPointer<UpdateADR_DAT> form = personForm(t, DataContext::ViewRecord, 3);
+    QPointer<UpdateADR_DAT> form = personForm(t, Request::View, 3);
     QCOMPARE(form->windowTitle(), QStringLiteral("Zobrazení úlohy"));
     for (FieldEdit *e : {form->name(), form->street(), form->town(), form->postcode(), form->country(),
                          form->personalNumber(), form->password(), form->telephone(), form->mobile(), form->fax(),
@@ -208,7 +207,7 @@ void TstUpdateADR_DAT::viewWritesNoPersonButRaisesTheSignal()
     type(form->name(), QStringLiteral("X"));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     QVERIFY(form.isNull() || !form->isVisible());
-    QCOMPARE(t.ctx().globalResponse, quint8(DataContext::RequestCancelled));
+    QCOMPARE(t.response(), Response::Cancelled);
     QVERIFY(storedPerson(t.path(), 3).sameValues(before));
     QCOMPARE(stateOf(t.path()), (QList<qint64>{1, 11, 22}));
     QVERIFY(t.reporter().entries().isEmpty());
@@ -220,7 +219,7 @@ void TstUpdateADR_DAT::gsmAboveWhatItsFieldHoldsIsRefused()
 {
     WindowFixture t;
     addPerson(t.path(), 3, QStringLiteral("Marie Malá"));
-    QPointer<UpdateADR_DAT> form = personForm(t, DataContext::ChangeRecord, 3);
+    QPointer<UpdateADR_DAT> form = personForm(t, Request::Change, 3);
     retype(form->gsm(), QStringLiteral("300"));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     QCOMPARE(t.reporter().ids(), (QList<MessageId>{MessageId::ValueOutOfRange}));
@@ -232,19 +231,19 @@ void TstUpdateADR_DAT::gsmAboveWhatItsFieldHoldsIsRefused()
 
     retype(form->gsm(), QStringLiteral("255"));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-    QCOMPARE(t.ctx().globalResponse, quint8(DataContext::RequestCompleted));
+    QCOMPARE(t.response(), Response::Completed);
     QCOMPARE(storedPerson(t.path(), 3).integer(ADR::GSM), 255);
 }
 
 void TstUpdateADR_DAT::cancelledInsertLeavesNothing()
 {
     WindowFixture t;
-    QPointer<UpdateADR_DAT> form = t.openForm<UpdateADR_DAT>(DataContext::InsertRecord);
+    QPointer<UpdateADR_DAT> form = t.openForm<UpdateADR_DAT>(Request::Insert);
     QCOMPARE(rowsOf(t.path(), TableId::ADR_DAT), 1);  // the reserved code
     type(form->name(), QStringLiteral("Zrušený"));
     t.reporter().answer(ErrorReporter::Answer::Yes);  // "Změny nebudou uloženy!"
     QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
-    QCOMPARE(t.ctx().globalResponse, quint8(DataContext::RequestCancelled));
+    QCOMPARE(t.response(), Response::Cancelled);
     QCOMPARE(rowsOf(t.path(), TableId::ADR_DAT), 0);
     QCOMPARE(signalFlag(t.path()), -1);
 }
@@ -260,30 +259,30 @@ void TstUpdateADR_DAT::holderOfACardCannotBeDeleted()
     putState(t.path(), 1, 0);
 
     t.reporter().answer(ErrorReporter::Answer::Yes);  // "Potvrzení vymazání"
-    QPointer<UpdateADR_DAT> form = personForm(t, DataContext::DeleteRecord, 1);
+    QPointer<UpdateADR_DAT> form = personForm(t, Request::Delete, 1);
     QVERIFY(form.isNull() || !form->isVisible());
     QCOMPARE(t.reporter().ids(), (QList<MessageId>{MessageId::ConfirmDelete, MessageId::RestrictDelete}));
-    QCOMPARE(t.ctx().globalResponse, quint8(DataContext::RequestCancelled));
+    QCOMPARE(t.response(), Response::Cancelled);
     bool found = false;
     storedPerson(t.path(), 1, &found);
     QVERIFY(found);
     QCOMPARE(signalFlag(t.path()), 0);
 
     // The card gets another holder through the card form, as a user would give it.
-    QPointer<UpdateCARDS> cardForm = t.openFormOn<UpdateCARDS>(DataContext::ChangeRecord, TableId::CARDS, CAR::Primary, card);
+    QPointer<UpdateCARDS> cardForm = t.openFormOn<UpdateCARDS>(Request::Change, TableId::CARDS, CAR::Primary, card);
     QVERIFY(cardForm);
     QCOMPARE(cardForm->holder()->currentText(), QStringLiteral("Držitel Karty"));
     QTest::keyClick(cardForm->holder(), Qt::Key_Down);  // "Náhradník", 2
     QTest::mouseClick(cardForm->saveButton(), Qt::LeftButton);
-    QCOMPARE(t.ctx().globalResponse, quint8(DataContext::RequestCompleted));
+    QCOMPARE(t.response(), Response::Completed);
     QCOMPARE(signalFlag(t.path()), 1);
     setSignalFlag(t.path(), 0);
 
     t.reporter().clear();
     t.reporter().answer(ErrorReporter::Answer::Yes);
-    form = personForm(t, DataContext::DeleteRecord, 1);
+    form = personForm(t, Request::Delete, 1);
     QCOMPARE(t.reporter().ids(), (QList<MessageId>{MessageId::ConfirmDelete}));
-    QCOMPARE(t.ctx().globalResponse, quint8(DataContext::RequestCompleted));
+    QCOMPARE(t.response(), Response::Completed);
     storedPerson(t.path(), 1, &found);
     QVERIFY(!found);
     // The person's log rows stay; no signal for a deletion.
@@ -294,7 +293,7 @@ void TstUpdateADR_DAT::holderOfACardCannotBeDeleted()
 void TstUpdateADR_DAT::historyKeyInEveryEntry()
 {
     WindowFixture t;
-    QPointer<UpdateADR_DAT> first = t.openForm<UpdateADR_DAT>(DataContext::InsertRecord);
+    QPointer<UpdateADR_DAT> first = t.openForm<UpdateADR_DAT>(Request::Insert);
     type(first->name(), QStringLiteral("Eva Dlouhá"));
     type(first->street(), QStringLiteral("Dlouhá 5"));
     type(first->town(), QStringLiteral("Brno"));
@@ -308,12 +307,12 @@ void TstUpdateADR_DAT::historyKeyInEveryEntry()
     type(first->note(), QStringLiteral("pozn"));
     retype(first->gsm(), QStringLiteral("12"));
     QTest::mouseClick(first->saveButton(), Qt::LeftButton);
-    QCOMPARE(t.ctx().globalResponse, quint8(DataContext::RequestCompleted));
+    QCOMPARE(t.response(), Response::Completed);
     const Record saved = storedPerson(t.path(), 1);
     QCOMPARE(saved.integer(ADR::OSOBNI_CISLO), 77);
     QCOMPARE(saved.integer(ADR::GSM), 12);
 
-    QPointer<UpdateADR_DAT> next = t.openForm<UpdateADR_DAT>(DataContext::InsertRecord);
+    QPointer<UpdateADR_DAT> next = t.openForm<UpdateADR_DAT>(Request::Insert);
     const QList<QPair<FieldEdit *, int>> entries = {
         {next->name(), ADR::NAZEV},          {next->street(), ADR::ULICE},     {next->town(), ADR::MESTO},
         {next->postcode(), ADR::PSC},        {next->country(), ADR::STAT},     {next->personalNumber(), ADR::OSOBNI_CISLO},

@@ -125,7 +125,7 @@ bool completedOrGivenUp(ProcedureWindow *form, ScriptedReporter &reporter)
         reporter.answer(ErrorReporter::Answer::Yes);
         form->placedWindow()->close();
     }
-    return form->isFinished() && form->response() == DataContext::RequestCompleted;
+    return form->isFinished() && form->response() == Response::Completed;
 }
 
 // The tables every operation starts from: two people, three cards, two door units with their
@@ -182,14 +182,13 @@ struct UserOperation {
     std::function<bool(DataContext &, ScriptedReporter &)> act;
 };
 
-bool cardForm(DataContext &ctx, ScriptedReporter &reporter, quint8 request)
+bool cardForm(DataContext &ctx, ScriptedReporter &reporter, Request request)
 {
     Windows windows;
-    ctx.globalRequest = request;
-    auto *form = windows.keep(new UpdateCARDS(ctx));
+    auto *form = windows.keep(new UpdateCARDS(ctx, request));
     form->openWindow();
     if (!form->isFinished()) {
-        if (request == DataContext::InsertRecord)
+        if (request == Request::Insert)
             retype(form->rfid(), QStringLiteral("00D4"));
         retype(form->note(), QStringLiteral("nova karta"));
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
@@ -200,8 +199,7 @@ bool cardForm(DataContext &ctx, ScriptedReporter &reporter, quint8 request)
 bool unitRenumbering(DataContext &ctx, ScriptedReporter &reporter)
 {
     Windows windows;
-    ctx.globalRequest = DataContext::ChangeRecord;
-    auto *form = windows.keep(new UpdateGCU_POK(ctx));
+    auto *form = windows.keep(new UpdateGCU_POK(ctx, Request::Change));
     form->openWindow();
     if (!form->isFinished()) {
         retype(form->entry(GCP::ID_GCU), QStringLiteral("7"));
@@ -214,20 +212,18 @@ bool unitDeletion(DataContext &ctx, ScriptedReporter &reporter)
 {
     Windows windows;
     reporter.answer(ErrorReporter::Answer::Yes);  // "Potvrzení vymazání"
-    ctx.globalRequest = DataContext::DeleteRecord;
-    auto *form = windows.keep(new UpdateGCU_POK(ctx));
+    auto *form = windows.keep(new UpdateGCU_POK(ctx, Request::Delete));
     form->openWindow();
-    return form->isFinished() && form->response() == DataContext::RequestCompleted;
+    return form->isFinished() && form->response() == Response::Completed;
 }
 
 bool cardDeletion(DataContext &ctx, ScriptedReporter &reporter)
 {
     Windows windows;
     reporter.answer(ErrorReporter::Answer::Yes);  // "Potvrzení vymazání"
-    ctx.globalRequest = DataContext::DeleteRecord;
-    auto *form = windows.keep(new UpdateCARDS(ctx));
+    auto *form = windows.keep(new UpdateCARDS(ctx, Request::Delete));
     form->openWindow();
-    return form->isFinished() && form->response() == DataContext::RequestCompleted;
+    return form->isFinished() && form->response() == Response::Completed;
 }
 
 // No form renumbers a person: the people windows' relation manager does it, and its caller
@@ -254,10 +250,10 @@ UserOperation operation(const QString &name)
     const std::vector<TableId> unitTables{TableId::GCU_POK, TableId::LOG_POKOJE};
     if (name == QStringLiteral("card insert"))
         return {cardTables, true, [](DataContext &) {},
-                [](DataContext &c, ScriptedReporter &r) { return cardForm(c, r, DataContext::InsertRecord); }};
+                [](DataContext &c, ScriptedReporter &r) { return cardForm(c, r, Request::Insert); }};
     if (name == QStringLiteral("card change"))
         return {cardTables, true, fetch(TableId::CARDS, CAR::Primary, 2),
-                [](DataContext &c, ScriptedReporter &r) { return cardForm(c, r, DataContext::ChangeRecord); }};
+                [](DataContext &c, ScriptedReporter &r) { return cardForm(c, r, Request::Change); }};
     if (name == QStringLiteral("unit renumbering"))
         return {unitTables, false, fetch(TableId::GCU_POK, GCP::PRIMARY, 3), unitRenumbering};
     if (name == QStringLiteral("person renumbering"))
@@ -400,15 +396,14 @@ void TstIoFaults::fullDiskDuringAnInsert()
     while (!refused && saved < 500) {
         before = snapshot(dir.path(), {TableId::CARDS});
         reporter.clear();
-        ctx.globalRequest = DataContext::InsertRecord;
-        auto *form = windows.keep(new UpdateCARDS(ctx));
+        auto *form = windows.keep(new UpdateCARDS(ctx, Request::Insert));
         form->openWindow();
         QVERIFY(!form->isFinished());
         retype(form->rfid(), QStringLiteral("F%1").arg(saved, 4, 10, QLatin1Char('0')));
         retype(form->note(), QString(120, QLatin1Char('x')));
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
         if (form->isFinished()) {
-            QCOMPARE(form->response(), quint8(DataContext::RequestCompleted));
+            QCOMPARE(form->response(), Response::Completed);
             QCOMPARE(reporter.entries().size(), 0);
             ++saved;
         } else {
@@ -432,7 +427,7 @@ void TstIoFaults::fullDiskDuringAnInsert()
     reporter.clear();
     QTest::mouseClick(refused->saveButton(), Qt::LeftButton);
     QVERIFY(refused->isFinished());
-    QCOMPARE(refused->response(), quint8(DataContext::RequestCompleted));
+    QCOMPARE(refused->response(), Response::Completed);
     QCOMPARE(rowsOf(dir.path(), TableId::CARDS).size(), before.at(TableId::CARDS).size() + 1);
     qInfo("full disk: %d cards saved into the room left (%lld bytes), the next insert told as \"Vložení "
           "záznamu\" (%s) with the card table unchanged, saved at the next press once there was room",

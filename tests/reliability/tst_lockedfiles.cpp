@@ -173,7 +173,7 @@ void TstLockedFiles::saveIntoATableBeingWritten()
     const QStringList before = dump(t.path(), TableId::CARDS);
     t.ctx().relation(TableId::CARDS).open();
     QVERIFY(t.ctx().file(TableId::CARDS).fetch(CAR::Primary, {2}));
-    auto *form = t.openForm<UpdateCARDS>(DataContext::ChangeRecord);
+    auto *form = t.openForm<UpdateCARDS>(Request::Change);
     QVERIFY(!form->isFinished());
     retype(form->note(), QStringLiteral("nová poznámka"));
     LockHolder holder(QStringLiteral("reserved"), {tablePath(t.path(), TableId::CARDS)});
@@ -197,7 +197,7 @@ void TstLockedFiles::saveIntoATableBeingWritten()
     t.reporter().clear();
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     QVERIFY(form->isFinished());
-    QCOMPARE(form->response(), quint8(DataContext::RequestCompleted));
+    QCOMPARE(form->response(), Response::Completed);
     QVERIFY(t.reporter().entries().isEmpty());
     QCOMPARE(storedCard(t.path(), 2).text(CAR::POZNAMKA), QStringLiteral("nová poznámka"));
     QCOMPARE(rowsOf(t.path(), TableId::CARDS), 3);
@@ -216,7 +216,7 @@ void TstLockedFiles::cascadeIntoATableBeingWritten()
     const QStringList log = dump(t.path(), TableId::LOG_POKOJE);
     t.ctx().relation(TableId::GCU_POK).open();
     QVERIFY(t.ctx().file(TableId::GCU_POK).fetch(GCP::PRIMARY, {3}));
-    auto *form = t.openForm<UpdateGCU_POK>(DataContext::ChangeRecord);
+    auto *form = t.openForm<UpdateGCU_POK>(Request::Change);
     QVERIFY(!form->isFinished());
     retype(form->entry(GCP::ID_GCU), QStringLiteral("7"));
     LockHolder holder(QStringLiteral("reserved"), {tablePath(t.path(), TableId::LOG_POKOJE)});
@@ -238,7 +238,7 @@ void TstLockedFiles::cascadeIntoATableBeingWritten()
     t.reporter().clear();
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     QVERIFY(form->isFinished());
-    QCOMPARE(form->response(), quint8(DataContext::RequestCompleted));
+    QCOMPARE(form->response(), Response::Completed);
     QVERIFY(t.reporter().entries().isEmpty());
     QCOMPARE(storedIntegers(t.path(), TableId::LOG_POKOJE, LPO::KeyId, {LPO::CTECKA}),
              QList<QList<qint64>>(10, QList<qint64>{7}));

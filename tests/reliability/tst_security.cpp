@@ -345,13 +345,13 @@ void TstSecurity::hostileTextsThroughTheCardForm()
     QVERIFY(addPerson(dir.path(), QStringLiteral("Nováková Jana")) == 1);
     WidgetTest::Windows windows;
     DataContext ctx(dir.path());
-    auto *form = WidgetTest::openWithRequest<UpdateCARDS>(windows, ctx, DataContext::InsertRecord);
+    auto *form = WidgetTest::openWithRequest<UpdateCARDS>(windows, ctx, Request::Insert);
     QVERIFY(!form->isFinished());
     WidgetTest::retype(form->rfid(), rfid);
     WidgetTest::retype(form->note(), note);
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     QVERIFY(form->isFinished());
-    QCOMPARE(form->response(), quint8(DataContext::RequestCompleted));
+    QCOMPARE(form->response(), Response::Completed);
     QVERIFY(reporter.entries().isEmpty());
     const std::vector<Record> all = allRows(dir.path(), TableId::CARDS, CAR::Primary);
     QCOMPARE(int(all.size()), 1);

@@ -153,8 +153,8 @@ QPoint rowCentre(const BrowseList &list, int row, int column = 0)
 class ListWindow : public ProcedureWindow
 {
 public:
-    ListWindow(DataContext &ctx, TableId table)
-        : ProcedureWindow(QStringLiteral("BrowseTest"), ctx)
+    ListWindow(DataContext &ctx, TableId table, Request request = Request::None)
+        : ProcedureWindow(QStringLiteral("BrowseTest"), ctx, request)
     {
         list = new BrowseList(ctx, table, this);
         auto *layout = new QVBoxLayout(this);
@@ -169,12 +169,12 @@ public:
 class FakeForm : public ProcedureWindow
 {
 public:
-    explicit FakeForm(DataContext &ctx)
-        : ProcedureWindow(QStringLiteral("UpdateTest"), ctx)
+    FakeForm(DataContext &ctx, Request request)
+        : ProcedureWindow(QStringLiteral("UpdateTest"), ctx, request)
         , bufferAtStart(ctx.file(TableId::LOG_POKOJE).record())
     {
     }
-    void end(quint8 response) { finish(response); }
+    void end(Response response) { finish(response); }
     Record bufferAtStart;
 };
 
@@ -182,8 +182,8 @@ public:
 class EmptyLogForm : public RecordForm
 {
 public:
-    explicit EmptyLogForm(DataContext &ctx)
-        : RecordForm(QStringLiteral("UpdateLOG_POKOJE"), ctx, TableId::LOG_POKOJE)
+    EmptyLogForm(DataContext &ctx, Request request)
+        : RecordForm(QStringLiteral("UpdateLOG_POKOJE"), ctx, request, TableId::LOG_POKOJE)
     {
     }
 };
@@ -945,7 +945,7 @@ void tst_BrowseList::readFailureReportsAndClosesWindow()
 
     QVERIFY(failed.wait(2000) || failed.count() == 1);
     QCOMPARE(finished.count(), 1);
-    QCOMPARE(finished.first().at(0).toInt(), int(DataContext::RequestCancelled));
+    QCOMPARE(finished.first().at(0).toInt(), int(Response::Cancelled));
     QTRY_VERIFY(guard.isNull());
     QCOMPARE(m_reporter->entries().size(), 1);  // reported once
 }
@@ -969,25 +969,24 @@ void tst_BrowseList::formRunsInListContextAndReselects()
 
     // A change: the form gets the request and the selected record in the table's buffer.
     QPointer<FakeForm> form;
-    auto factory = [&](DataContext &c) {
-        form = new FakeForm(c);
+    auto factory = [&](DataContext &c, Request r) {
+        form = new FakeForm(c, r);
         return form.data();
     };
-    QList<int> responses;
-    list->runForm(owner, DataContext::ChangeRecord, factory, [&](quint8 r) { responses << r; });
+    QList<Response> responses;
+    list->runForm(owner, Request::Change, factory, [&](Response r) { responses << r; });
     QVERIFY(form);
     QCOMPARE(&form->context(), m_ctx.get());
-    QCOMPARE(form->request(), quint8(DataContext::ChangeRecord));
+    QCOMPARE(form->request(), Request::Change);
     QCOMPARE(form->bufferAtStart.integer(LPO::ID), 7);
-    QCOMPARE(m_ctx->globalRequest, quint8(DataContext::NoRequest));
     QVERIFY(!owner->isEnabled());
     QVERIFY(responses.isEmpty());
     // The form moves the record to the end of the order and completes.
     FileManager &f = m_ctx->file(TableId::LOG_POKOJE);
     f.record().setInteger(LPO::DRZITEL, 1000);
     QVERIFY(f.update().ok());
-    form->end(DataContext::RequestCompleted);
-    QCOMPARE(responses, QList<int>{DataContext::RequestCompleted});
+    form->end(Response::Completed);
+    QCOMPARE(responses, QList<Response>{Response::Completed});
     QVERIFY(owner->isEnabled());
     QCOMPARE(list->currentRowId(), 7);
     QCOMPARE(list->currentRecord().integer(LPO::DRZITEL), 1000);
@@ -995,16 +994,16 @@ void tst_BrowseList::formRunsInListContextAndReselects()
 
     // Cancelled: read again, the selection where it was.
     QVERIFY(list->selectRowId(20));
-    list->runForm(owner, DataContext::DeleteRecord, factory, [&](quint8 r) { responses << r; });
-    QCOMPARE(form->request(), quint8(DataContext::DeleteRecord));
-    form->end(DataContext::RequestCancelled);
-    QCOMPARE(responses.last(), int(DataContext::RequestCancelled));
+    list->runForm(owner, Request::Delete, factory, [&](Response r) { responses << r; });
+    QCOMPARE(form->request(), Request::Delete);
+    form->end(Response::Cancelled);
+    QCOMPARE(responses.last(), Response::Cancelled);
     QCOMPARE(list->currentRowId(), 20);
 
     // A completed deletion: the nearest row.
-    list->runForm(owner, DataContext::DeleteRecord, factory, [&](quint8 r) { responses << r; });
+    list->runForm(owner, Request::Delete, factory, [&](Response r) { responses << r; });
     QVERIFY(f.remove().ok());
-    form->end(DataContext::RequestCompleted);
+    form->end(Response::Completed);
     QCOMPARE(list->currentRowId(), 21);
     owner->close();
     QTRY_VERIFY(ownerGuard.isNull());
@@ -1022,18 +1021,18 @@ void tst_BrowseList::recordFormInsertIsSelected()
     QVERIFY(QTest::qWaitForWindowExposed(owner));
     list->fill();
     QPointer<EmptyLogForm> form;
-    quint8 response = 0;
+    Response response = Response::None;
     list->runForm(
-        owner, DataContext::InsertRecord,
-        [&](DataContext &c) {
-            form = new EmptyLogForm(c);
+        owner, Request::Insert,
+        [&](DataContext &c, Request r) {
+            form = new EmptyLogForm(c, r);
             return form.data();
         },
-        [&](quint8 r) { response = r; });
+        [&](Response r) { response = r; });
     QVERIFY(form);
-    QCOMPARE(form->request(), quint8(DataContext::InsertRecord));
+    QCOMPARE(form->request(), Request::Insert);
     form->accept();
-    QCOMPARE(response, quint8(DataContext::RequestCompleted));
+    QCOMPARE(response, Response::Completed);
     // The new entry got the next number and the list shows and selects it.
     QCOMPARE(list->currentRowId(), 61);
     QVERIFY(list->model()->indexOfRowId(61) >= 0);
@@ -1044,26 +1043,23 @@ void tst_BrowseList::recordFormInsertIsSelected()
 void tst_BrowseList::viewingListStartsNoForm()
 {
     addLogs(*m_ctx, 1, 3);
-    m_ctx->globalRequest = DataContext::ViewRecord;
-    auto *owner = new ListWindow(*m_ctx, TableId::LOG_POKOJE);
-    QCOMPARE(owner->request(), quint8(DataContext::ViewRecord));
+    auto *owner = new ListWindow(*m_ctx, TableId::LOG_POKOJE, Request::View);
+    QCOMPARE(owner->request(), Request::View);
     owner->list->setColumns(logColumns());
     owner->list->setOrders({BrowseOrder::byKey(LPO::KeyId)});
     owner->list->fill();
     bool made = false;
-    QList<int> responses;
-    for (quint8 request : {DataContext::InsertRecord, DataContext::ChangeRecord, DataContext::DeleteRecord})
+    QList<Response> responses;
+    for (Request request : {Request::Insert, Request::Change, Request::Delete})
         owner->list->runForm(
             owner, request,
-            [&](DataContext &c) {
+            [&](DataContext &c, Request r) {
                 made = true;
-                return new FakeForm(c);
+                return new FakeForm(c, r);
             },
-            [&](quint8 r) { responses << r; });
+            [&](Response r) { responses << r; });
     QVERIFY(!made);
-    QCOMPARE(responses, (QList<int>{DataContext::RequestCancelled, DataContext::RequestCancelled,
-                                    DataContext::RequestCancelled}));
-    QCOMPARE(m_ctx->globalRequest, quint8(DataContext::NoRequest));
+    QCOMPARE(responses, (QList<Response>{Response::Cancelled, Response::Cancelled, Response::Cancelled}));
     delete owner;
 }
 

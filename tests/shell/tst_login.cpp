@@ -216,10 +216,10 @@ void tst_Login::everyWayOfClosingChecks_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<int>("response");
-    QTest::newRow("OK, right") << "ok" << "tajne" << true << int(DataContext::RequestCompleted);
-    QTest::newRow("Storno, right: the program continues") << "storno" << "tajne" << true << int(DataContext::RequestCancelled);
-    QTest::newRow("close box, right") << "close" << "tajne" << true << int(DataContext::RequestCancelled);
-    QTest::newRow("Enter, right") << "enter" << "tajne" << true << int(DataContext::RequestCompleted);
+    QTest::newRow("OK, right") << "ok" << "tajne" << true << int(Response::Completed);
+    QTest::newRow("Storno, right: the program continues") << "storno" << "tajne" << true << int(Response::Cancelled);
+    QTest::newRow("close box, right") << "close" << "tajne" << true << int(Response::Cancelled);
+    QTest::newRow("Enter, right") << "enter" << "tajne" << true << int(Response::Completed);
     QTest::newRow("OK, wrong") << "ok" << "spatne" << false << 0;
     QTest::newRow("Storno, wrong: ends like OK") << "storno" << "spatne" << false << 0;
     QTest::newRow("close box, wrong") << "close" << "spatne" << false << 0;
@@ -236,7 +236,7 @@ void tst_Login::everyWayOfClosingChecks()
     f.choose("Dvořák Petr");
     f.type(typed.toUtf8().constData());
     int finishedWith = -1;
-    QObject::connect(f.login, &ProcedureWindow::finished, f.login, [&](quint8 r) { finishedWith = r; });
+    QObject::connect(f.login, &ProcedureWindow::finished, f.login, [&](Response r) { finishedWith = int(r); });
     if (way == QLatin1String("ok"))
         QTest::mouseClick(f.login->okButton(), Qt::LeftButton);
     else if (way == QLatin1String("storno"))
@@ -247,7 +247,6 @@ void tst_Login::everyWayOfClosingChecks()
         f.login->close();
     if (accepted) {
         QCOMPARE(finishedWith, response);
-        QCOMPARE(f.context->globalResponse, quint8(response));
         QVERIFY(f.ends.isEmpty());
         QVERIFY(f.reporter.entries().isEmpty());
         QCOMPARE(f.context->file(TableId::ADR_DAT).openCount(), 0);  // its tables are closed

@@ -82,7 +82,9 @@ protected:
 
 Shell::WindowFactory testWindows(bool refuseClose = false, QSize designedDu = QSize(120, 80))
 {
-    return [refuseClose, designedDu](DataContext *context) { return new TestWindow(*context, refuseClose, designedDu); };
+    return [refuseClose, designedDu](DataContext &context) {
+        return new TestWindow(context, refuseClose, designedDu);
+    };
 }
 
 // A data directory with the program started in it, as far as the frame needs: the settings,
@@ -326,11 +328,9 @@ void tst_MainFrame::commandChosenTwiceOpensTwoWindows()
     QVERIFY(&first != &p.session.context());
     QVERIFY(&second != &p.session.context());
     QCOMPARE(first.directory(), p.dir.path());
-    // What one window holds is its own: its record buffers and its request.
+    // What one window holds is its own: its record buffers.
     first.file(TableId::CARDS).record().setText(CAR::KOD_RFID, QStringLiteral("A1"));
-    first.globalRequest = DataContext::ChangeRecord;
     QCOMPARE(second.file(TableId::CARDS).record().text(CAR::KOD_RFID), QString());
-    QCOMPARE(second.globalRequest, quint8(DataContext::NoRequest));
     // Closing one leaves the other open.
     open[0]->placedWindow()->close();
     QTRY_COMPARE(p.windows().size(), 1);
@@ -342,9 +342,9 @@ void tst_MainFrame::menuAndToolbarStartTheSameProcedure()
     Program p;
     MainFrame &frame = p.makeFrame();
     QStringList started;
-    frame.setCommand(QStringLiteral("BrowseLOG_POKOJE"), [&started](DataContext *c) {
+    frame.setCommand(QStringLiteral("BrowseLOG_POKOJE"), [&started](DataContext &c) {
         started << QStringLiteral("BrowseLOG_POKOJE");
-        return new TestWindow(*c);
+        return new TestWindow(c);
     });
     QVERIFY(p.openFrame());
     QVERIFY(p.passLogin());

@@ -31,8 +31,8 @@ const QString procedureName = QStringLiteral("UpdateTest");
 class TestForm : public RecordForm
 {
 public:
-    TestForm(DataContext &context, TableId table, const QString &procedure = procedureName)
-        : RecordForm(procedure, context, table)
+    TestForm(DataContext &context, Request request, TableId table, const QString &procedure = procedureName)
+        : RecordForm(procedure, context, request, table)
     {
         setWindowTitle(QStringLiteral("Form Test"));
         tabs = new QTabWidget(this);
@@ -95,7 +95,7 @@ public:
     int beforeSaveCalls = 0;
 };
 
-TestForm *openForm(Windows &windows, DataContext &ctx, TableId table, quint8 request,
+TestForm *openForm(Windows &windows, DataContext &ctx, TableId table, Request request,
                    const QString &procedure = procedureName)
 {
     return openWithRequest<TestForm>(windows, ctx, request, table, procedure);
@@ -163,12 +163,11 @@ void TstRecordForm::titleByRequest()
     DataContext ctx(dir.path());
     Windows windows;
     QVERIFY(ctx.file(TableId::GCU_POK).fetch(GCP::PRIMARY, {4}));
-    QPointer<TestForm> form = openForm(windows, ctx, TableId::GCU_POK, quint8(request));
+    QPointer<TestForm> form = openForm(windows, ctx, TableId::GCU_POK, Request(request));
     QVERIFY(form);
     QCOMPARE(form->windowTitle(), title);
     QCOMPARE(form->isVisible(), shown);
-    QCOMPARE(form->request(), quint8(request));
-    QCOMPARE(ctx.globalRequest, quint8(0));  // the form took the request
+    QCOMPARE(form->request(), Request(request));
     if (shown && request != 1)
         QCOMPARE(form->name->text(), QStringLiteral("Čtečka"));
 }
@@ -192,7 +191,7 @@ void TstRecordForm::insertGivenUpLeavesNoReservation()
     addPerson(dir.path(), QStringLiteral("První"));
     DataContext ctx(dir.path());
     Windows windows;
-    QPointer<TestForm> form = openForm(windows, ctx, TableId::ADR_DAT, DataContext::InsertRecord);
+    QPointer<TestForm> form = openForm(windows, ctx, TableId::ADR_DAT, Request::Insert);
     // The next number is reserved at once and shown.
     QCOMPARE(form->code->text(), QStringLiteral("2"));
     QCOMPARE(rowsOf(dir.path(), TableId::ADR_DAT), 2);
@@ -210,7 +209,7 @@ void TstRecordForm::insertGivenUpLeavesNoReservation()
     }
     QCOMPARE(reporter.saw(MessageId::CancelChanges), typed);
     QVERIFY(!form || form->isFinished());
-    QCOMPARE(ctx.globalResponse, quint8(DataContext::RequestCancelled));
+    QCOMPARE(windows.lastResponse(), Response::Cancelled);
     QCOMPARE(rowsOf(dir.path(), TableId::ADR_DAT), 1);
     QCOMPARE(form->savedRowId(), 0);
 }
@@ -223,7 +222,7 @@ void TstRecordForm::cancelQuestionNoReturnsToTheForm()
     DataContext ctx(dir.path());
     Windows windows;
     QVERIFY(ctx.file(TableId::GCU_POK).fetch(GCP::PRIMARY, {3}));
-    QPointer<TestForm> form = openForm(windows, ctx, TableId::GCU_POK, DataContext::ChangeRecord);
+    QPointer<TestForm> form = openForm(windows, ctx, TableId::GCU_POK, Request::Change);
     retype(form->name, QStringLiteral("Bar"));
 
     reporter.answer(ErrorReporter::Answer::No);
@@ -235,7 +234,7 @@ void TstRecordForm::cancelQuestionNoReturnsToTheForm()
     reporter.answer(ErrorReporter::Answer::Yes);
     form->reject();
     QVERIFY(!form || form->isFinished());
-    QCOMPARE(ctx.globalResponse, quint8(DataContext::RequestCancelled));
+    QCOMPARE(windows.lastResponse(), Response::Cancelled);
     QCOMPARE(stored(dir.path(), TableId::GCU_POK, GCP::PRIMARY, 3).text(GCP::NAZEV), QStringLiteral("Recepce"));
 }
 
@@ -245,14 +244,14 @@ void TstRecordForm::insertWritesOverTheReservation()
     ScriptedReporter reporter;
     DataContext ctx(dir.path());
     Windows windows;
-    QPointer<TestForm> form = openForm(windows, ctx, TableId::ADR_DAT, DataContext::InsertRecord);
+    QPointer<TestForm> form = openForm(windows, ctx, TableId::ADR_DAT, Request::Insert);
     QCOMPARE(form->code->text(), QStringLiteral("1"));
     type(form->name, QStringLiteral("Jana Nováková"));
     retype(form->second, QStringLiteral("12"));  // over the "0" it shows
     type(form->other, QStringLiteral("Česká republika"));
     form->accept();
     QVERIFY(reporter.entries().isEmpty());
-    QCOMPARE(ctx.globalResponse, quint8(DataContext::RequestCompleted));
+    QCOMPARE(windows.lastResponse(), Response::Completed);
     QCOMPARE(form->beforeSaveCalls, 1);
     QCOMPARE(rowsOf(dir.path(), TableId::ADR_DAT), 1);
     bool found = false;
@@ -276,7 +275,7 @@ void TstRecordForm::viewChangesNothingAndWritesNothing()
     FaultyStore *store = faulty.last();
     Windows windows;
     QVERIFY(ctx.file(TableId::GCU_POK).fetch(GCP::PRIMARY, {5}));
-    QPointer<TestForm> form = openForm(windows, ctx, TableId::GCU_POK, DataContext::ViewRecord);
+    QPointer<TestForm> form = openForm(windows, ctx, TableId::GCU_POK, Request::View);
     QVERIFY(form->first->isReadOnly());
     QVERIFY(form->name->isReadOnly());
     QVERIFY(form->second->isReadOnly());
@@ -289,7 +288,7 @@ void TstRecordForm::viewChangesNothingAndWritesNothing()
     QVERIFY(!form || form->isFinished());
     QCOMPARE(store->writes, 0);
     QCOMPARE(form->beforeSaveCalls, 1);  // the card and person forms raise their signal in a view too
-    QCOMPARE(ctx.globalResponse, quint8(DataContext::RequestCancelled));
+    QCOMPARE(windows.lastResponse(), Response::Cancelled);
     QVERIFY(reporter.entries().isEmpty());
     QVERIFY(!ctx.history(procedureName));
 }
@@ -306,12 +305,12 @@ void TstRecordForm::unchangedChangeWritesNothing()
     Windows windows;
     QVERIFY(ctx.file(TableId::GCU_POK).fetch(GCP::PRIMARY, {6}));
     const qint64 row = ctx.file(TableId::GCU_POK).record().rowId();
-    QPointer<TestForm> form = openForm(windows, ctx, TableId::GCU_POK, DataContext::ChangeRecord);
+    QPointer<TestForm> form = openForm(windows, ctx, TableId::GCU_POK, Request::Change);
     QVERIFY(!form->check->isChecked());
     form->accept();
     QVERIFY(!form || form->isFinished());
     QCOMPARE(store->writes, 0);
-    QCOMPARE(ctx.globalResponse, quint8(DataContext::RequestCompleted));
+    QCOMPARE(windows.lastResponse(), Response::Completed);
     QCOMPARE(form->savedRowId(), row);
     QVERIFY(reporter.entries().isEmpty());
     QCOMPARE(stored(dir.path(), TableId::GCU_POK, GCP::PRIMARY, 6).integer(GCP::POUZITI), 2);
@@ -324,13 +323,13 @@ void TstRecordForm::duplicateKeepsTheFormOpen()
     DataContext ctx(dir.path());
     Windows windows;
     // A first unit saved without typing a number is unit 0; a second one is a duplicate.
-    QPointer<TestForm> first = openForm(windows, ctx, TableId::GCU_POK, DataContext::InsertRecord);
+    QPointer<TestForm> first = openForm(windows, ctx, TableId::GCU_POK, Request::Insert);
     QCOMPARE(first->second->text(), QStringLiteral("2"));  // the table's default version
     first->accept();
-    QCOMPARE(ctx.globalResponse, quint8(DataContext::RequestCompleted));
+    QCOMPARE(windows.lastResponse(), Response::Completed);
     QCOMPARE(rowsOf(dir.path(), TableId::GCU_POK), 1);
 
-    QPointer<TestForm> form = openForm(windows, ctx, TableId::GCU_POK, DataContext::InsertRecord);
+    QPointer<TestForm> form = openForm(windows, ctx, TableId::GCU_POK, Request::Insert);
     form->tabs->setCurrentIndex(1);
     form->second->setFocus();
     form->accept();
@@ -343,7 +342,7 @@ void TstRecordForm::duplicateKeepsTheFormOpen()
 
     retype(form->first, QStringLiteral("8"));
     form->accept();
-    QCOMPARE(ctx.globalResponse, quint8(DataContext::RequestCompleted));
+    QCOMPARE(windows.lastResponse(), Response::Completed);
     QCOMPARE(rowsOf(dir.path(), TableId::GCU_POK), 2);
 }
 
@@ -355,7 +354,7 @@ void TstRecordForm::changedByAnotherStation()
     DataContext ctx(dir.path());
     Windows windows;
     QVERIFY(ctx.file(TableId::GCU_POK).fetch(GCP::PRIMARY, {3}));
-    QPointer<TestForm> form = openForm(windows, ctx, TableId::GCU_POK, DataContext::ChangeRecord);
+    QPointer<TestForm> form = openForm(windows, ctx, TableId::GCU_POK, Request::Change);
     {
         DataContext station(dir.path());
         QVERIFY(station.file(TableId::GCU_POK).fetch(GCP::PRIMARY, {3}));
@@ -376,7 +375,7 @@ void TstRecordForm::changedByAnotherStation()
     // The record was read again: saving once more writes the user's values over it, and keeps
     // the other station's change of a field the form does not show.
     form->accept();
-    QCOMPARE(ctx.globalResponse, quint8(DataContext::RequestCompleted));
+    QCOMPARE(windows.lastResponse(), Response::Completed);
     const Record r = stored(dir.path(), TableId::GCU_POK, GCP::PRIMARY, 3);
     QCOMPARE(r.integer(GCP::VERZE_GCU), 1);
     QCOMPARE(r.integer(GCP::SMYCKA), 9);
@@ -407,7 +406,7 @@ void TstRecordForm::outOfRangeValueKeepsTheFormOpen()
     DataContext ctx(dir.path());
     Windows windows;
     const TableId t = TableId(table);
-    QPointer<TestForm> form = openForm(windows, ctx, t, DataContext::InsertRecord);
+    QPointer<TestForm> form = openForm(windows, ctx, t, Request::Insert);
     FieldEdit *edit = entry == QLatin1String("second") ? form->second : form->other;
     retype(edit, typed);
     QCOMPARE(edit->text(), typed);
@@ -438,7 +437,7 @@ void TstRecordForm::validationOfTheFormRefuses()
     ScriptedReporter reporter;
     DataContext ctx(dir.path());
     Windows windows;
-    QPointer<TestForm> form = openForm(windows, ctx, TableId::ADR_DAT, DataContext::InsertRecord);
+    QPointer<TestForm> form = openForm(windows, ctx, TableId::ADR_DAT, Request::Insert);
     form->refuseName = true;
     type(form->name, QStringLiteral("zakázáno"));
     form->second->setFocus();
@@ -468,11 +467,11 @@ void TstRecordForm::deleteAsksFirst()
     Windows windows;
     QVERIFY(ctx.file(TableId::GCU_POK).fetch(GCP::PRIMARY, {2}));
     reporter.answer(yes ? ErrorReporter::Answer::Yes : ErrorReporter::Answer::No);
-    QPointer<TestForm> form = openForm(windows, ctx, TableId::GCU_POK, DataContext::DeleteRecord);
+    QPointer<TestForm> form = openForm(windows, ctx, TableId::GCU_POK, Request::Delete);
     QCOMPARE(reporter.ids(), QList<MessageId>{MessageId::ConfirmDelete});
     QCOMPARE(reporter.entries().first().title, QStringLiteral("Potvrzení vymazání"));
     QVERIFY(!form || (form->isFinished() && !form->isVisible()));
-    QCOMPARE(ctx.globalResponse, quint8(yes ? DataContext::RequestCompleted : DataContext::RequestCancelled));
+    QCOMPARE(windows.lastResponse(), yes ? Response::Completed : Response::Cancelled);
     QCOMPARE(rowsOf(dir.path(), TableId::GCU_POK), yes ? 0 : 1);
 }
 
@@ -492,11 +491,11 @@ void TstRecordForm::deleteRefusedByRestrictRule()
     Windows windows;
     QVERIFY(ctx.file(TableId::ADR_DAT).fetch(ADR::KeyKod, {person}));
     reporter.answer(ErrorReporter::Answer::Yes);
-    QPointer<TestForm> form = openForm(windows, ctx, TableId::ADR_DAT, DataContext::DeleteRecord);
+    QPointer<TestForm> form = openForm(windows, ctx, TableId::ADR_DAT, Request::Delete);
     QCOMPARE(reporter.ids(), (QList<MessageId>{MessageId::ConfirmDelete, MessageId::RestrictDelete}));
     QCOMPARE(reporter.entries().last().title, QStringLiteral("Smazání záznamu"));
     QVERIFY(!form || form->isFinished());
-    QCOMPARE(ctx.globalResponse, quint8(DataContext::RequestCancelled));
+    QCOMPARE(windows.lastResponse(), Response::Cancelled);
     QCOMPARE(rowsOf(dir.path(), TableId::ADR_DAT), 1);
 }
 
@@ -506,16 +505,16 @@ void TstRecordForm::historyKeyPutsTheLastSavedValue()
     ScriptedReporter reporter;
     DataContext ctx(dir.path());
     Windows windows;
-    QPointer<TestForm> form = openForm(windows, ctx, TableId::ADR_DAT, DataContext::InsertRecord);
+    QPointer<TestForm> form = openForm(windows, ctx, TableId::ADR_DAT, Request::Insert);
     // Nothing saved yet: Ctrl+H does nothing.
     QTest::keyClick(form->name, Qt::Key_H, Qt::ControlModifier);
     QCOMPARE(form->name->text(), QString());
     type(form->name, QStringLiteral("Alfa"));
     type(form->other, QStringLiteral("Slovensko"));
     form->accept();
-    QCOMPARE(ctx.globalResponse, quint8(DataContext::RequestCompleted));
+    QCOMPARE(windows.lastResponse(), Response::Completed);
 
-    QPointer<TestForm> next = openForm(windows, ctx, TableId::ADR_DAT, DataContext::InsertRecord);
+    QPointer<TestForm> next = openForm(windows, ctx, TableId::ADR_DAT, Request::Insert);
     type(next->name, QStringLiteral("Be"));
     QTest::keyClick(next->name, Qt::Key_H, Qt::ControlModifier);
     QCOMPARE(next->name->text(), QStringLiteral("Alfa"));
@@ -526,11 +525,11 @@ void TstRecordForm::historyKeyPutsTheLastSavedValue()
 
     // The history copy belongs to the form procedure and the context.
     QPointer<TestForm> otherProcedure =
-        openForm(windows, ctx, TableId::ADR_DAT, DataContext::InsertRecord, QStringLiteral("UpdateOther"));
+        openForm(windows, ctx, TableId::ADR_DAT, Request::Insert, QStringLiteral("UpdateOther"));
     QTest::keyClick(otherProcedure->name, Qt::Key_H, Qt::ControlModifier);
     QCOMPARE(otherProcedure->name->text(), QString());
     DataContext otherContext(dir.path());
-    QPointer<TestForm> otherWindow = openForm(windows, otherContext, TableId::ADR_DAT, DataContext::InsertRecord);
+    QPointer<TestForm> otherWindow = openForm(windows, otherContext, TableId::ADR_DAT, Request::Insert);
     QTest::keyClick(otherWindow->name, Qt::Key_H, Qt::ControlModifier);
     QCOMPARE(otherWindow->name->text(), QString());
     delete otherWindow.data();
@@ -563,9 +562,9 @@ void TstRecordForm::unknownSaveFailureAsksToRetry()
     DataContext ctx(dir.path());
     FaultyStore *store = faulty.last();
     Windows windows;
-    if (request == DataContext::ChangeRecord)
+    if (Request(request) == Request::Change)
         QVERIFY(ctx.file(TableId::ADR_DAT).fetch(ADR::KeyKod, {person}));
-    QPointer<TestForm> form = openForm(windows, ctx, TableId::ADR_DAT, quint8(request));
+    QPointer<TestForm> form = openForm(windows, ctx, TableId::ADR_DAT, Request(request));
     const qint64 code = form->code->text().toLongLong();
     retype(form->name, QStringLiteral("Nová"));
     store->failAt = store->writes;  // the next write fails
@@ -576,7 +575,7 @@ void TstRecordForm::unknownSaveFailureAsksToRetry()
     QVERIFY(reporter.entries().last().text.contains(QStringLiteral("disk I/O error (injected)")));
     QCOMPARE(!form || form->isFinished(), closes);
     if (closes)
-        QCOMPARE(ctx.globalResponse, quint8(saved ? DataContext::RequestCompleted : DataContext::RequestCancelled));
+        QCOMPARE(windows.lastResponse(), saved ? Response::Completed : Response::Cancelled);
     else
         QCOMPARE(form->focusWidget(), form->first);
     QCOMPARE(stored(dir.path(), TableId::ADR_DAT, ADR::KeyKod, code).text(ADR::NAZEV),
@@ -604,12 +603,12 @@ void TstRecordForm::unknownDeleteFailureAsksToRetry()
     store->failAt = store->writes;
     reporter.answer(ErrorReporter::Answer::Yes);  // the confirmation
     reporter.answer(retry ? ErrorReporter::Answer::Yes : ErrorReporter::Answer::No);
-    QPointer<TestForm> form = openForm(windows, ctx, TableId::GCU_POK, DataContext::DeleteRecord);
+    QPointer<TestForm> form = openForm(windows, ctx, TableId::GCU_POK, Request::Delete);
     QCOMPARE(reporter.ids(),
              (QList<MessageId>{MessageId::ConfirmDelete, MessageId::DeleteFailed, MessageId::RetryDelete}));
     QCOMPARE(reporter.entries().last().title, QStringLiteral("Chyba při mazání"));
     QVERIFY(!form || form->isFinished());
-    QCOMPARE(ctx.globalResponse, quint8(retry ? DataContext::RequestCompleted : DataContext::RequestCancelled));
+    QCOMPARE(windows.lastResponse(), retry ? Response::Completed : Response::Cancelled);
     QCOMPARE(rowsOf(dir.path(), TableId::GCU_POK), retry ? 0 : 1);
 }
 
@@ -633,18 +632,16 @@ void TstRecordForm::formBlocksOnlyItsList()
     listA->openWindow();
     listB->openWindow();
 
-    QList<quint8> responses;
-    ctxA.globalRequest = DataContext::InsertRecord;
-    QPointer<TestForm> formA = windows.keep(new TestForm(ctxA, TableId::GCU_POK));
-    listA->runChild(formA, [&](quint8 r) { responses.append(r); });
+    QList<Response> responses;
+    QPointer<TestForm> formA = windows.keep(new TestForm(ctxA, Request::Insert, TableId::GCU_POK));
+    listA->runChild(formA, [&](Response r) { responses.append(r); });
     QVERIFY(formA->isVisible());
     QVERIFY(!listA->isEnabled());
     QVERIFY(listB->isEnabled());
     QVERIFY(formA->isEnabled());
 
-    ctxB.globalRequest = DataContext::InsertRecord;
-    QPointer<TestForm> formB = windows.keep(new TestForm(ctxB, TableId::GCU_POK));
-    listB->runChild(formB, [&](quint8 r) { responses.append(r); });
+    QPointer<TestForm> formB = windows.keep(new TestForm(ctxB, Request::Insert, TableId::GCU_POK));
+    listB->runChild(formB, [&](Response r) { responses.append(r); });
     QVERIFY(!listA->isEnabled());
     QVERIFY(!listB->isEnabled());
     QVERIFY(formA->isEnabled() && formB->isEnabled());
@@ -660,8 +657,7 @@ void TstRecordForm::formBlocksOnlyItsList()
     (firstClosesFirst ? formB : formA)->accept();
     QVERIFY(listA->isEnabled());
     QVERIFY(listB->isEnabled());
-    QCOMPARE(responses,
-             (QList<quint8>{DataContext::RequestCancelled, DataContext::RequestCompleted}));
+    QCOMPARE(responses, (QList<Response>{Response::Cancelled, Response::Completed}));
 }
 
 void TstRecordForm::entryRefusesWhatItsPictureDoesNot_data()

@@ -21,6 +21,12 @@ Windows::~Windows()
     }
 }
 
+void Windows::noteResponse(ProcedureWindow *w)
+{
+    if (w)
+        QObject::connect(w, &ProcedureWindow::finished, w, [this](Response r) { m_lastResponse = r; });
+}
+
 void type(QWidget *widget, const QString &text)
 {
     for (const QChar c : text) {

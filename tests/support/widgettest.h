@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <type_traits>
 #include <utility>
 
 class BrowseList;
@@ -23,7 +24,7 @@ namespace WidgetTest {
 
 // Deletes the windows a test made (those still alive), the last made first, each after the form
 // still running in it, so that a form goes before the list that started it and all go before
-// the contexts they run in.
+// the contexts they run in. It also notes how the windows it keeps end.
 class Windows
 {
 public:
@@ -36,11 +37,19 @@ public:
     template<typename W> W *keep(W *w)
     {
         m_list.append(w);
+        if constexpr (std::is_base_of_v<ProcedureWindow, W>)
+            noteResponse(w);
         return w;
     }
 
+    // The response of the kept window that finished last; Response::None until one finished.
+    Response lastResponse() const { return m_lastResponse; }
+
 private:
+    void noteResponse(ProcedureWindow *w);
+
     QList<QPointer<QWidget>> m_list;
+    Response m_lastResponse = Response::None;
 };
 
 // Types `text` key by key, Czech letters included (QTest::keyClicks takes ASCII only).
@@ -62,10 +71,9 @@ QRect cellRect(const BrowseList *list, int row, int column = 0);
 // Makes a form of type Form in `ctx` with `request`, keeps it and opens it. For a change, a view
 // or a deletion the record is in the table's buffer already, as a list leaves it.
 template<typename Form, typename... Args>
-Form *openWithRequest(Windows &windows, DataContext &ctx, quint8 request, Args &&...args)
+Form *openWithRequest(Windows &windows, DataContext &ctx, Request request, Args &&...args)
 {
-    ctx.globalRequest = request;
-    auto *form = windows.keep(new Form(ctx, std::forward<Args>(args)...));
+    auto *form = windows.keep(new Form(ctx, request, std::forward<Args>(args)...));
     form->openWindow();
     return form;
 }

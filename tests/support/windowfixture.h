@@ -24,6 +24,8 @@ public:
     ScriptedReporter &reporter() { return m_reporter; }
     DataContext &ctx();
     WidgetTest::Windows &windows() { return m_windows; }
+    // The response of the window of this test that finished last.
+    Response response() const { return m_windows.lastResponse(); }
 
     // Makes a window of type W in the context (a list), keeps it and opens it.
     template<typename W> W *open()
@@ -33,14 +35,14 @@ public:
         return w;
     }
     // Makes a form of type W with `request` in the context, keeps it and opens it.
-    template<typename W> W *openForm(quint8 request)
+    template<typename W> W *openForm(Request request)
     {
         return WidgetTest::openWithRequest<W>(m_windows, ctx(), request);
     }
     // Reads the record of `table` whose `key` starts with `value` into the table's buffer, as a
     // list does for a change, a view or a deletion, and opens a form of type W on it with
     // `request`: null when there is no such record.
-    template<typename W> W *openFormOn(quint8 request, TableId table, int key, qint64 value)
+    template<typename W> W *openFormOn(Request request, TableId table, int key, qint64 value)
     {
         return fetch(table, key, value) ? openForm<W>(request) : nullptr;
     }

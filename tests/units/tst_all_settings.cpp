@@ -112,8 +112,8 @@ void TstAllSettings::closingButtonsWriteNothing_data()
 {
     QTest::addColumn<bool>("save");
     QTest::addColumn<int>("response");
-    QTest::newRow("Uložit") << true << int(DataContext::RequestCompleted);
-    QTest::newRow("Storno") << false << int(DataContext::RequestCancelled);
+    QTest::newRow("Uložit") << true << int(Response::Completed);
+    QTest::newRow("Storno") << false << int(Response::Cancelled);
 }
 
 void TstAllSettings::closingButtonsWriteNothing()
@@ -128,7 +128,7 @@ void TstAllSettings::closingButtonsWriteNothing()
     QTest::mouseClick(save ? window->saveButton() : window->stornoButton(), Qt::LeftButton);
     QVERIFY(window->isFinished());
     QCOMPARE(int(window->response()), response);
-    QCOMPARE(int(t.ctx().globalResponse), response);
+    QCOMPARE(int(t.response()), response);
     QCOMPARE(rowsOf(t.path(), TableId::GCU_POK), 1);
     QCOMPARE(rowsOf(t.path(), TableId::KALENDAR), 1);
     QVERIFY(t.reporter().entries().isEmpty());

@@ -2,8 +2,7 @@
 
 #include "browselist.h"
 #include "procedurewindow.h"
-
-#include <QPixmap>
+#include "recordbuttons.h"
 
 class QPushButton;
 class QTabWidget;
@@ -40,14 +39,14 @@ public:
     TableId table() const { return m_table; }
     BrowseList *list() const { return m_list; }
     QTabWidget *sheet() const { return m_sheet; }
-    QPushButton *insertButton() const { return m_insert; }
-    QPushButton *changeButton() const { return m_change; }
-    QPushButton *deleteButton() const { return m_delete; }
+    QPushButton *insertButton() const { return m_buttons.insert(); }
+    QPushButton *changeButton() const { return m_buttons.change(); }
+    QPushButton *deleteButton() const { return m_buttons.remove(); }
     QPushButton *closeButton() const { return m_close; }
 
-    // Starts the form with `request` for the selected row (1 insert, 2 change, 3 delete), as
-    // the buttons do.
-    void runForm(quint8 request);
+    // Starts the form with `request` for the selected row (insert, change, delete), as the
+    // buttons do.
+    void runForm(Request request);
 
 protected:
     void openTables() override;
@@ -55,18 +54,12 @@ protected:
     bool prepareWindow() override;
     // After the list was filled on opening (Nastaveni starts on the current record).
     virtual void listFilled() {}
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     TableId m_table;
     BrowseList::FormFactory m_form;
-    bool m_blueWallpaper = false;
-    QPixmap m_wallpaper;
     QTabWidget *m_sheet = nullptr;
     BrowseList *m_list = nullptr;
-    QPushButton *m_insert = nullptr;
-    QPushButton *m_change = nullptr;
-    QPushButton *m_delete = nullptr;
+    RecordButtons m_buttons;
     QPushButton *m_close = nullptr;
 };
