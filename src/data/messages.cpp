@@ -41,6 +41,8 @@ constexpr MessageDef table[] = {
     {MessageId::WrongPassword, MessageKind::Notice, "", "Nespravne heslo!!!"},
     {MessageId::InvalidValue, MessageKind::Notice, "Chybná hodnota", "%Message"},
     {MessageId::NoRecords, MessageKind::Notice, "Žádné záznamy", "%Message"},
+    {MessageId::SettingsNotSaved, MessageKind::Notice, "Nastavení nebylo uloženo",
+     "Nastavení nebylo uloženo do souboru %File.|%ErrorText"},
 };
 
 } // namespace

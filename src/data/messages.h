@@ -35,6 +35,7 @@ enum class MessageId {
     WrongPassword,        // "Nespravne heslo!!!"
     InvalidValue,         // "Chybná hodnota" with a text of the caller's (%Message)
     NoRecords,            // "Žádné záznamy"
+    SettingsNotSaved,     // "Nastavení nebylo uloženo"
 };
 
 struct MessageDef {

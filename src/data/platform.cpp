@@ -1,5 +1,7 @@
 #include "platform.h"
 
+#include <QFile>
+#include <QFileDevice>
 #include <QtGlobal>
 
 #ifdef Q_OS_WIN
@@ -7,7 +9,14 @@
 #include <QByteArray>
 #include <QCoreApplication>
 
+#include <io.h>
 #include <qt_windows.h>
+#else
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -103,3 +112,60 @@ void restoreDragFullWindows(Platform &platform, bool wasOn)
     if (wasOn)
         platform.setDragFullWindows(true);
 }
+
+#ifdef Q_OS_WIN
+
+bool syncToDisk(QFileDevice &file, QString *error)
+{
+    if (_commit(file.handle()) == 0)
+        return true;
+    if (error)
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
+bool replaceFile(const QString &from, const QString &to, QString *error)
+{
+    if (MoveFileExW(reinterpret_cast<const wchar_t *>(from.utf16()), reinterpret_cast<const wchar_t *>(to.utf16()),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    if (error)
+        *error = qt_error_string(int(GetLastError()));
+    return false;
+}
+
+void syncDirectory(const QString &)
+{
+}
+
+#else
+
+bool syncToDisk(QFileDevice &file, QString *error)
+{
+    if (::fsync(file.handle()) == 0)
+        return true;
+    if (error)
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
+bool replaceFile(const QString &from, const QString &to, QString *error)
+{
+    // rename() replaces a link at `to` by the file itself and never follows it.
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    if (error)
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
+void syncDirectory(const QString &directory)
+{
+    const int fd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+#endif

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+class QFileDevice;
+
 // The few desktop services the program uses outside its own windows: the desktop setting that
 // shows window contents while a window is dragged (the drag setting), and the handlers Windows
 // asks when the session ends. On Windows these are the system's own; elsewhere there are none:
@@ -32,3 +36,16 @@ bool switchOffDragFullWindows(Platform &platform);
 // Normal end of the program: switches the drag setting on again when `wasOn` (the answer of
 // switchOffDragFullWindows()); otherwise leaves it alone.
 void restoreDragFullWindows(Platform &platform, bool wasOn);
+
+// The file-system steps of writing a file safely that Qt does not offer on its own.
+
+// Makes what was written to the open `file` durable on the disk. False with the system's reason.
+bool syncToDisk(QFileDevice &file, QString *error);
+
+// Puts the file `from` in the place of `to` in one step, replacing a file (or a symbolic link,
+// never what it leads to) that is there. False with the system's reason; then nothing moved.
+bool replaceFile(const QString &from, const QString &to, QString *error);
+
+// Makes the names in `directory` (a file just renamed there) durable on the disk, where the
+// system needs that; failures are ignored.
+void syncDirectory(const QString &directory);

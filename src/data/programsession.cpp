@@ -1,5 +1,6 @@
 #include "programsession.h"
 
+#include "errorreporter.h"
 #include "globals.h"
 
 ProgramSession::ProgramSession(QString directory, Platform &platform)
@@ -55,7 +56,16 @@ bool ProgramSession::finish(QString *error)
 {
     GLO::updateGlobals(*m_settings);
     m_settings->writeEndMarker();
-    const bool saved = m_settings->save(error);
+    QString reason;
+    const bool saved = m_settings->save(&reason);
+    if (!saved) {
+        MessageArgs args;
+        args.file = m_settings->path();
+        args.errorText = reason;
+        reportMessage(MessageId::SettingsNotSaved, args);
+        if (error)
+            *error = reason;
+    }
     restoreDragFullWindows(m_platform, m_dragWasOn);
     return saved;
 }

@@ -34,7 +34,8 @@ public:
     // Copies the shift boundaries of SETINGS record 1 into the three globals (zero without it).
     void loadShiftBoundaries();
     void closeMain();
-    // Writes the global values and the end marker; false with the reason when the file could not be written.
+    // Writes the global values and the end marker. When the file cannot be written, the user is
+    // told "Nastavení nebylo uloženo" with the system's reason, which is also returned, and false.
     bool finish(QString *error = nullptr);
 
     bool tablesOpen() const { return m_tablesOpen; }

@@ -1,12 +1,12 @@
 #include "settingsfile.h"
 
+#include "atomicfile.h"
 #include "fieldlimits.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QSaveFile>
 
 // SimpleIni is used as a header alone. Debian's SimpleIni.h keeps the definitions of its template
 // behind SI_IMPLEMENTATION (they are compiled into a library there); the original header always
@@ -212,24 +212,7 @@ bool SettingsFile::save(QString *error)
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.prepend("\r\n");
 
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return AtomicFile::write(m_path, bytes, error);
 }
 
 QString SettingsFile::value(const QString &section, const QString &key,

@@ -50,9 +50,11 @@ public:
     // exists but cannot be read; the content is then empty too.
     bool load(QString *error = nullptr);
 
-    // Writes everything held to the file: first to a temporary file in the same directory,
-    // which then replaces the file, so a failed write leaves the old file as it was. Returns
-    // false with a reason in `error` when the file cannot be written.
+    // Writes everything held to the file as a whole or not at all (AtomicFile): a full disk,
+    // a read-only directory or a directory in the file's place leaves the old file as it was,
+    // and a symbolic link in its place is replaced by the file, never written through. Returns
+    // false with the system's reason in `error` when the file could not be written; the caller
+    // tells the user "Nastavení nebylo uloženo" (MessageId::SettingsNotSaved).
     bool save(QString *error = nullptr);
 
     // The value of `key` in `section`, without leading and trailing blanks; `defaultValue`

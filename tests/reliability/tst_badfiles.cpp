@@ -4,6 +4,7 @@
 #include "globals.h"
 #include "integritycheck.h"
 #include "programsession.h"
+#include "quietplatform.h"
 #include "scratchdir.h"
 #include "scriptedreporter.h"
 #include "settingsfile.h"
@@ -41,14 +42,6 @@ private slots:
 };
 
 namespace {
-
-class FakePlatform : public Platform
-{
-public:
-    bool dragFullWindows() const override { return false; }
-    void setDragFullWindows(bool) override {}
-    void registerSessionEndHandlers() override {}
-};
 
 QByteArray bytesOf(const QString &path)
 {
@@ -225,7 +218,7 @@ void TstBadFiles::startUpGoesOnPastABadCoreTable()
     const QStringList othersBefore = dump(dir.path(), bad == TableId::SETINGS ? TableId::STATE : TableId::SETINGS);
 
     ScriptedReporter reporter;
-    FakePlatform platform;
+    QuietPlatform platform;
     {
         ProgramSession s(dir.path(), platform);
         s.start();
@@ -399,7 +392,7 @@ void TstBadFiles::badSettingsFileAtStartAndEnd()
     ScriptedReporter reporter;
     const QString ini = SettingsFile::pathIn(dir.path());
     writeBytes(ini, content);
-    FakePlatform platform;
+    QuietPlatform platform;
     {
         ProgramSession s(dir.path(), platform);
         s.start();

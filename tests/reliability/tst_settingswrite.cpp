@@ -1,5 +1,6 @@
 #include "globals.h"
 #include "programsession.h"
+#include "quietplatform.h"
 #include "scratchdir.h"
 #include "scriptedreporter.h"
 #include "settingsfile.h"
@@ -28,14 +29,6 @@ private slots:
 
 namespace {
 
-class FakePlatform : public Platform
-{
-public:
-    bool dragFullWindows() const override { return false; }
-    void setDragFullWindows(bool) override {}
-    void registerSessionEndHandlers() override {}
-};
-
 const QByteArray storedSettings = "[Preserved]\r\nGLO:Pocet_spusteni_programu=7\r\nGLO:Verze_programu=1.02\r\n"
                                   "GLO:DataSource=HOTEL\r\nGLO:Rok=24\r\n[Main]\r\nMaximize=No\r\nXPos=10\r\n";
 
@@ -54,7 +47,7 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
 // The program's start and normal end on `dir`, without the frame: what finish() said.
 bool startAndEnd(const QString &dir, QString *error)
 {
-    FakePlatform platform;
+    QuietPlatform platform;
     ProgramSession s(dir, platform);
     s.start();
     // Something to write: the report year changed during the run.
@@ -108,7 +101,6 @@ void TstSettingsWrite::normalEndOnADiskThatRefuses()
     QStringList titles;
     for (const ScriptedReporter::Entry &e : reporter.entries())
         titles << e.title;
-    QEXPECT_FAIL("", "the end tells nobody but standard error (and a full disk goes unnoticed)", Abort);
     QCOMPARE(titles, QStringList{QStringLiteral("Nastavení nebylo uloženo")});
     QVERIFY2(reporter.entries().first().text.contains(reason, Qt::CaseInsensitive),
              qPrintable(reporter.entries().first().text));
@@ -149,7 +141,6 @@ void TstSettingsWrite::linkIsReplacedAndItsTargetNeverWritten()
     QString error;
     QVERIFY2(startAndEnd(dir.path(), &error), qPrintable(error));
     QVERIFY(reporter.entries().isEmpty());
-    QEXPECT_FAIL("", "the settings are written through the link", Abort);
     QCOMPARE(bytesOf(target), targetExists ? foreign : QByteArray());
     QCOMPARE(QFileInfo::exists(target), targetExists);
     QVERIFY(!QFileInfo(ini).isSymLink());
