@@ -4,12 +4,14 @@
 #include "eventcodes.h"
 #include "eventgenerator.h"
 #include "globals.h"
+#include "passwordhash.h"
 #include "settingsfile.h"
 #include "stddatetime.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <map>
@@ -566,6 +568,9 @@ bool Demo::writeMasterData(QString *error)
         return insert(TableId::CARDS, c, error);
     };
 
+    // The passwords' salts, from a generator of their own: the same seed gives the same
+    // installation, and the rest of it does not depend on the hashing.
+    QRandomGenerator salts(m_options.seed);
     for (int i = 0; i < count; ++i) {
         Person p;
         p.kod = i + 1;
@@ -600,7 +605,7 @@ bool Demo::writeMasterData(QString *error)
         r.setInteger(ADR::STRAVA, p.profile.group == 1 ? 0 : 1);
         r.setInteger(ADR::DOCHAZKA, 1);
         r.setInteger(ADR::SKUPINA, p.profile.group);
-        r.setText(ADR::PASS, i == 0 ? QStringLiteral("demo") : QString::number(100 + i));
+        r.setText(ADR::PASS, PasswordHash::hash(i == 0 ? QStringLiteral("demo") : QString::number(100 + i), salts));
         r.setInteger(ADR::GSM, p.profile.gsm ? 1 : 0);
         if (!insert(TableId::ADR_DAT, r, error))
             return fail();

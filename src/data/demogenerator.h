@@ -24,7 +24,7 @@ class DataContext;
 // initial balances and a few forgotten departures. The settings file gets the report year
 // (GLO:Rok) of "today".
 //
-// Logging in to a demo installation (ADR:NAZEV / ADR:PASS):
+// Logging in to a demo installation (ADR:NAZEV / the password, stored hashed in ADR:PASS):
 //   "Správce Systému" / "demo"
 //   every other person: the personal number ADR:OSOBNI_CISLO as the password, for example
 //   "Jana Nováková" / "101" (the personal numbers run from the administrator's 100 in the

@@ -7,6 +7,11 @@ FieldDef L(const char *n) { return {n, FieldType::Long, 4, 0}; }
 FieldDef S(const char *n, int len) { return {n, FieldType::String, len, 0}; }
 FieldDef C(const char *n, int len) { return {n, FieldType::CString, len, 0}; }
 FieldDef D(const char *n, int bytes, int dec = 0) { return {n, FieldType::Decimal, bytes, dec}; }
+FieldDef secret(FieldDef f)
+{
+    f.secret = true;
+    return f;
+}
 
 KeyDef K(const char *label, const char *ext, std::vector<int> f, bool unique, bool primary, bool opt,
          bool autoNumber = false)
@@ -106,7 +111,7 @@ std::vector<TableDef> makeTables()
     t.push_back({TableId::ADR_DAT, "ADR_DAT", "ADR", "adresar",
                  {L("KOD"), L("OSOBNI_CISLO"), S("NAZEV", 52), S("ULICE", 45), S("MESTO", 30), S("PSC", 6),
                   S("STAT", 20), S("TELEFON1", 20), S("TELEFON2", 20), S("FAX", 20), S("MOBIL", 20),
-                  S("POZNAMKA2", 128), B("STRAVA"), B("DOCHAZKA"), L("SKUPINA"), S("PASS", 20), B("GSM")},
+                  S("POZNAMKA2", 128), B("STRAVA"), B("DOCHAZKA"), L("SKUPINA"), secret(S("PASS", 20)), B("GSM")},
                  {K("ADR:KeyKod", "AdrKod", {ADR::KOD}, true, true, false, true),
                   K("ADR:KeyOsobni_cislo", "AdrOsobni_cislo", {ADR::OSOBNI_CISLO, ADR::KOD}, true, false, true),
                   K("ADR:KeyNazev", "AdrNazev", {ADR::NAZEV, ADR::KOD}, false, false, true),
@@ -172,6 +177,14 @@ int TableDef::primaryKey() const
         if (keys[i].primary)
             return i;
     return -1;
+}
+
+bool TableDef::hasSecretField() const
+{
+    for (const FieldDef &f : fields)
+        if (f.secret)
+            return true;
+    return false;
 }
 
 const TableDef &tableDef(TableId id)

@@ -13,6 +13,10 @@ struct FieldDef {
     FieldType type;
     int size = 0;          // characters for STRING/CSTRING, bytes for DECIMAL
     int decimals = 0;      // DECIMAL only
+    // A secret (ADR:PASS, a password's hash): nothing shows, logs or reports its value (an
+    // audit of changes records only that it changed), and its table's file keeps no bytes of a
+    // value written over.
+    bool secret = false;
 
     int width() const;     // bytes the field takes in the record layout
     bool isText() const { return type == FieldType::String || type == FieldType::CString; }
@@ -57,6 +61,7 @@ struct TableDef {
     QString fileName() const;                   // "databze_karet.sqlite"
     int autoNumberKey() const;                  // index of the auto-numbered key, or -1
     int primaryKey() const;
+    bool hasSecretField() const;
 };
 
 const TableDef &tableDef(TableId id);

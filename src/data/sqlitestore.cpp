@@ -315,6 +315,10 @@ OpenState SqliteStore::open(TableId table, QString *errorText)
     if (!readOnly) {
         exec(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
         exec(db, QStringLiteral("PRAGMA synchronous=FULL"));
+        // A table with a secret (the address book's passwords) keeps no bytes of a value
+        // written over or deleted: SQLite would leave them in the page's free space.
+        if (def.hasSecretField())
+            exec(db, QStringLiteral("PRAGMA secure_delete=ON"));
         const StoreResult r = createSchema(db, def);
         if (!r.ok() && (!found || r.status != StoreStatus::Busy)) {
             if (errorText)
@@ -882,6 +886,9 @@ StoreResult SqliteStore::begin(const std::vector<TableId> &tables, int waitMs)
             return result;
         }
         m_txAliases[tables[i]] = alias;
+        // An attached file takes the host's setting: a table with a secret keeps its own.
+        if (tableDef(tables[i]).hasSecretField())
+            exec(host, QStringLiteral("PRAGMA %1.secure_delete=ON").arg(alias));
     }
     m_txHost = host;
     sqlite3_busy_timeout(host, waitMs);

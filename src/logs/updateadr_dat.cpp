@@ -4,6 +4,7 @@
 #include "datacontext.h"
 #include "fieldedit.h"
 #include "images.h"
+#include "passwordedit.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -33,13 +34,15 @@ UpdateADR_DAT::UpdateADR_DAT(DataContext &context, Request request, QWidget *par
         placeLine(l, x, y, width, 10);
         return l;
     };
-    auto edit = [&](QWidget *parent, const QString &picture, int field, const char *name, int x, int y, int width) {
-        auto *e = new FieldEdit(picture, parent);
+    auto setUp = [&](FieldEdit *e, int field, const char *name, int x, int y, int width) {
         e->setObjectName(QString::fromLatin1(name));
         placeLine(e, x, y, width, 12);
         bind(e, field);
         setHistoryField(e);
         return e;
+    };
+    auto edit = [&](QWidget *parent, const QString &picture, int field, const char *name, int x, int y, int width) {
+        return setUp(new FieldEdit(picture, parent), field, name, x, y, width);
     };
 
     m_tabs = new QTabWidget(this);
@@ -74,7 +77,8 @@ UpdateADR_DAT::UpdateADR_DAT(DataContext &context, Request request, QWidget *par
     m_name = edit(address, QStringLiteral("@s52"), ADR::NAZEV, "NAZEV", 75, 6, 132);
     m_personalNumber = edit(identity, QStringLiteral("@n-14"), ADR::OSOBNI_CISLO, "OSOBNI_CISLO", 6, 17, 104);
     m_personalNumber->setAlignment(Qt::AlignRight);
-    m_password = edit(identity, QStringLiteral("@s20"), ADR::PASS, "PASS", 6, 47, 104);
+    // Blank unless a new password is typed, which is stored as its hash.
+    m_password = setUp(new PasswordEdit(identity), ADR::PASS, "PASS", 6, 47, 104);
     m_street = edit(address, QStringLiteral("@S45"), ADR::ULICE, "ULICE", 75, 22, 132);
     m_town = edit(address, QStringLiteral("@s30"), ADR::MESTO, "MESTO", 75, 38, 70);
     m_postcode = edit(address, QStringLiteral("@s6"), ADR::PSC, "PSC", 167, 38, 40);

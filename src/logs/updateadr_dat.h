@@ -12,7 +12,8 @@ class QTabWidget;
 // It edits twelve fields of the person and shows the person's code (on insert the code the
 // automatic numbering reserved, at once); ADR:TELEFON2, ADR:STRAVA, ADR:DOCHAZKA and
 // ADR:SKUPINA are carried through a change as they were and are blank or 0 in a new person.
-// The focus starts in "Stát".
+// The focus starts in "Stát". "Heslo:" never shows the stored password: it stays blank unless a
+// new one is typed, which is stored as its hash; saving without typing keeps the password.
 //
 // "Uložit" raises the change signal (STATE record 1) in every request kind, before the person
 // is written, whether the write then succeeds or not. A deletion raises no signal; a person who

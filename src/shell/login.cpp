@@ -3,6 +3,7 @@
 #include "datacontext.h"
 #include "errorreporter.h"
 #include "images.h"
+#include "passwordhash.h"
 #include "picture.h"
 
 #include <QComboBox>
@@ -32,15 +33,6 @@ Login::ProgramEnd &programEnd()
 constexpr int NameColumn = 0;
 constexpr int ColumnWidthDu[] = {208, 16, 80};
 constexpr int RowIdRole = Qt::UserRole + 1;
-
-QString withoutTrailingBlanks(QString text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    text.truncate(end);
-    return text;
-}
 
 } // namespace
 
@@ -82,7 +74,7 @@ Login::Login(DataContext &context, QWidget *parent)
 
     m_password = new QLineEdit(this);
     m_password->setObjectName(QStringLiteral("HESLO"));
-    m_password->setMaxLength(PasswordLength);  // picture "s20"
+    m_password->setMaxLength(PasswordHash::StoredLength);  // picture "s20"
     m_password->setEchoMode(QLineEdit::Password);
     placeLine(m_password, 8, 94, 184, 13);
     connect(m_password, &QLineEdit::returnPressed, this, [this] { closeWith(Response::Completed); });
@@ -108,11 +100,6 @@ Login::Login(DataContext &context, QWidget *parent)
 }
 
 Login::~Login() = default;
-
-bool Login::passwordsMatch(const QString &typed, const QString &stored)
-{
-    return withoutTrailingBlanks(typed.left(PasswordLength)) == withoutTrailingBlanks(stored.left(PasswordLength));
-}
 
 void Login::setProgramEnd(ProgramEnd end)
 {
@@ -178,26 +165,46 @@ bool Login::passwordAccepted() const
 {
     const QString typed = m_password->text();
     if (m_personRead)
-        return passwordsMatch(typed, context().file(TableId::ADR_DAT).record().text(ADR::PASS));
+        return PasswordHash::matches(typed, context().file(TableId::ADR_DAT).record().text(ADR::PASS));
     if (m_bookRead && m_model->rowCount() == 0)
-        return passwordsMatch(typed, QString());
+        return PasswordHash::matches(typed, QString());
     return false;
 }
 
 void Login::closeWith(Response response)
 {
-    if (passwordAccepted())
+    if (check())
         finish(response);
-    else
-        refuse();
 }
 
 bool Login::canClose()
 {
-    if (passwordAccepted())
-        return true;
-    refuse();
-    return false;
+    return check();
+}
+
+bool Login::check()
+{
+    if (!passwordAccepted()) {
+        refuse();
+        return false;
+    }
+    hashClearPassword();
+    return true;
+}
+
+void Login::hashClearPassword()
+{
+    if (!m_personRead)
+        return;
+    FileManager &fm = context().file(TableId::ADR_DAT);
+    const QString stored = fm.record().text(ADR::PASS);
+    if (PasswordHash::isHashed(stored) || PasswordHash::significant(stored).isEmpty())
+        return;
+    // The password just proved right replaces the clear one. The person enters all the same
+    // when this write fails (the table held or read-only): the password is hashed at a later
+    // login, and a message here would only puzzle the user on the way in.
+    fm.record().setText(ADR::PASS, PasswordHash::hash(m_password->text()));
+    fm.update();
 }
 
 void Login::refuse()

@@ -18,6 +18,10 @@ class QStandardItemModel;
 // frame goes on; different, "Nespravne heslo!!!" is shown and the program ends with exit code 0,
 // writing nothing.
 //
+// The stored password is a salted hash (PasswordHash): the typed one is hashed with its salt.
+// A password still stored in clear is compared as a text, and replaced by its hash as the
+// person enters. The list's column "pass" shows nothing of anybody's password.
+//
 // When the address book was read without error and holds nobody, the check compares with a
 // blank password (so a new installation can be entered and its first person created). When it
 // holds people and none was chosen, or when it could not be read, the check fails.
@@ -28,13 +32,6 @@ class Login : public ProcedureWindow
 public:
     explicit Login(DataContext &context, QWidget *parent = nullptr);
     ~Login() override;
-
-    // The password as kept in ADR:PASS and typed into HESLO: 20 characters.
-    static constexpr int PasswordLength = 20;
-
-    // Whether the typed password equals the stored one as texts of 20 characters: letter case
-    // significant, trailing blanks not.
-    static bool passwordsMatch(const QString &typed, const QString &stored);
 
     // What ends the program after a wrong password (std::exit by default). Tests put a hook here.
     using ProgramEnd = std::function<void(int exitCode)>;
@@ -57,6 +54,8 @@ private:
     void fillPeople();
     void choosePerson(int index);
     void closeWith(Response response);
+    bool check();
+    void hashClearPassword();
     void refuse();
 
     QComboBox *m_people = nullptr;

@@ -2,6 +2,7 @@
 #include "demogenerator.h"
 #include "eventcodes.h"
 #include "globals.h"
+#include "passwordhash.h"
 #include "scratchdir.h"
 #include "scriptedreporter.h"
 #include "settingsfile.h"
@@ -241,12 +242,18 @@ void TstDemoGenerator::peopleCardsAndLogins()
     QCOMPARE(int(names.size()), 30);
     // The logins the header documents.
     QCOMPARE(people[0].text(ADR::NAZEV), QStringLiteral("Správce Systému"));
-    QCOMPARE(people[0].text(ADR::PASS), QStringLiteral("demo"));
+    QVERIFY(PasswordHash::matches(QStringLiteral("demo"), people[0].text(ADR::PASS)));
     QCOMPARE(people[1].text(ADR::NAZEV), QStringLiteral("Jana Nováková"));
-    QCOMPARE(people[1].text(ADR::PASS), QStringLiteral("101"));
-    for (const Record &p : people)
+    QVERIFY(PasswordHash::matches(QStringLiteral("101"), people[1].text(ADR::PASS)));
+    // Every password stored hashed, each with a salt of its own.
+    std::set<QString> salts;
+    for (const Record &p : people) {
+        QVERIFY(PasswordHash::isHashed(p.text(ADR::PASS)));
+        salts.insert(p.text(ADR::PASS).mid(1, PasswordHash::SaltLength));
         if (p.integer(ADR::KOD) != 1)
-            QCOMPARE(p.text(ADR::PASS), QString::number(p.integer(ADR::OSOBNI_CISLO)));
+            QVERIFY(PasswordHash::matches(QString::number(p.integer(ADR::OSOBNI_CISLO)), p.text(ADR::PASS)));
+    }
+    QCOMPARE(int(salts.size()), 30);
 
     std::set<qint64> categories;
     for (const Record &c : readAll(ctx, TableId::KAT_DAT, DAT::KeyKod))

@@ -3,11 +3,14 @@
 #include "faultycontexts.h"
 #include "faultystore.h"
 #include "fieldedit.h"
+#include "passwordhash.h"
 #include "tablefixtures.h"
 #include "updateadr_dat.h"
 #include "updatecards.h"
 #include "windowfixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QPointer>
 #include <QPushButton>
@@ -18,6 +21,12 @@ using namespace TableFixtures;
 using namespace WidgetTest;
 
 namespace {
+
+bool addressBookHolds(const QString &dir, const QString &text)
+{
+    QFile file(QDir(dir).filePath(tableDef(TableId::ADR_DAT).fileName()));
+    return file.open(QIODevice::ReadOnly) && file.readAll().contains(text.toUtf8());
+}
 
 // Opens the person form with `request` on person `kod`, read into the buffer as the people
 // lists do.
@@ -45,6 +54,9 @@ private slots:
     void cancelledInsertLeavesNothing();
     void holderOfACardCannotBeDeleted();
     void historyKeyInEveryEntry();
+    void typedPasswordIsStoredOnlyAsItsHash();
+    void untouchedPasswordKeepsItsValue_data();
+    void untouchedPasswordKeepsItsValue();
 };
 
 void TstUpdateADR_DAT::windowTextsTabOrderAndFocus()
@@ -326,6 +338,78 @@ void TstUpdateADR_DAT::historyKeyInEveryEntry()
     const Record copy = storedPerson(t.path(), 2);
     for (const auto &[entry, field] : entries)
         QVERIFY2(copy.value(field) == saved.value(field), qPrintable(tableDef(TableId::ADR_DAT).qualifiedName(field)));
+}
+
+// A password typed into "Heslo:" reaches the table only as its hash: neither the record nor
+// the file's bytes hold it, nor the hash it replaced; the entry never shows what is stored.
+void TstUpdateADR_DAT::typedPasswordIsStoredOnlyAsItsHash()
+{
+    WindowFixture t;
+    const QString first = QStringLiteral("Prvni-Heslo-42");
+    QPointer<UpdateADR_DAT> form = t.openForm<UpdateADR_DAT>(Request::Insert);
+    type(form->name(), QStringLiteral("Eva Dlouhá"));
+    type(form->password(), first);
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    QCOMPARE(t.response(), Response::Completed);
+    const QString hashed = storedPerson(t.path(), 1).text(ADR::PASS);
+    QVERIFY(PasswordHash::isHashed(hashed));
+    QVERIFY(PasswordHash::matches(first, hashed));
+    QVERIFY(!addressBookHolds(t.path(), first));
+
+    // A change shows no password, and a new one typed replaces the old hash.
+    form = personForm(t, Request::Change, 1);
+    QCOMPARE(form->password()->text(), QString());
+    QCOMPARE(form->password()->displayText(), QString());
+    const QString second = QStringLiteral("Druhe-Heslo-43");
+    type(form->password(), second);
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    QCOMPARE(t.response(), Response::Completed);
+    const QString rehashed = storedPerson(t.path(), 1).text(ADR::PASS);
+    QVERIFY(PasswordHash::matches(second, rehashed));
+    QVERIFY(!PasswordHash::matches(first, rehashed));
+    QVERIFY(!addressBookHolds(t.path(), second));
+    QVERIFY(!addressBookHolds(t.path(), hashed.mid(1)));
+    QVERIFY(t.reporter().entries().isEmpty());
+}
+
+void TstUpdateADR_DAT::untouchedPasswordKeepsItsValue_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("hashed") << PasswordHash::hash(QStringLiteral("tajne"));
+    QTest::newRow("in clear, from before the hashing") << QStringLiteral("stare");
+    QTest::newRow("none") << QString();
+}
+
+// Saving the form without typing a password keeps the stored value as it is (an empty one stays
+// empty); only blanks typed are no password either. Nothing of it is shown, and leaving the
+// form untouched asks nothing.
+void TstUpdateADR_DAT::untouchedPasswordKeepsItsValue()
+{
+    QFETCH(QString, stored);
+    WindowFixture t;
+    Record person(TableId::ADR_DAT);
+    person.setInteger(ADR::KOD, 3);
+    person.setText(ADR::NAZEV, QStringLiteral("Marie Malá"));
+    person.setText(ADR::PASS, stored);
+    addRecord(t.path(), person);
+
+    QPointer<UpdateADR_DAT> form = personForm(t, Request::Change, 3);
+    QCOMPARE(form->password()->text(), QString());
+    QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+    QVERIFY(t.reporter().entries().isEmpty());  // no "Změny nebudou uloženy!"
+
+    form = personForm(t, Request::Change, 3);
+    retype(form->name(), QStringLiteral("Marie Velká"));
+    type(form->password(), QStringLiteral("   "));
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    QCOMPARE(t.response(), Response::Completed);
+    const Record now = storedPerson(t.path(), 3);
+    QCOMPARE(now.text(ADR::NAZEV), QStringLiteral("Marie Velká"));
+    QCOMPARE(now.text(ADR::PASS), stored);
+
+    form = personForm(t, Request::View, 3);
+    QCOMPARE(form->password()->text(), QString());
+    QVERIFY(t.reporter().entries().isEmpty());
 }
 
 QTEST_MAIN(TstUpdateADR_DAT)

@@ -413,15 +413,15 @@ QStringList textsShownBy(QWidget *window)
     return out;
 }
 
-// Every file of the data directory but the address book itself that holds the secret, in the
-// code page of the settings file or in UTF-8.
-QStringList filesHolding(const QString &dir, const QString &secret)
+// Every file of the data directory that holds the secret, in the code page of the settings
+// file or in UTF-8; the address book itself only with `withAddressBook`.
+QStringList filesHolding(const QString &dir, const QString &secret, bool withAddressBook = false)
 {
     QStringList out;
     QDirIterator it(dir, QDir::Files);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (path.endsWith(tableDef(TableId::ADR_DAT).fileName()))
+        if (!withAddressBook && path.endsWith(tableDef(TableId::ADR_DAT).fileName()))
             continue;
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
@@ -527,6 +527,8 @@ void TstSecurity::passwordNeverShownOrStored()
     QVERIFY(QFile::exists(SettingsFile::pathIn(dir.path())));
     QVERIFY2(filesHolding(dir.path(), password).isEmpty(), qPrintable(filesHolding(dir.path(), password).join(QLatin1Char(' '))));
     QVERIFY2(filesHolding(dir.path(), QStringLiteral("zeta")).isEmpty(), "another person's password");
+    // The password was stored in clear before this first login, which stored its hash instead.
+    QVERIFY2(filesHolding(dir.path(), password, true).isEmpty(), "the address book");
     QVERIFY(reporter.entries().isEmpty());
 }
 

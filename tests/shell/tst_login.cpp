@@ -1,6 +1,7 @@
 #include "datacontext.h"
 #include "demogenerator.h"
 #include "login.h"
+#include "passwordhash.h"
 #include "scratchdir.h"
 #include "scriptedreporter.h"
 #include "settingsfile.h"
@@ -24,8 +25,6 @@ class tst_Login : public QObject
     Q_OBJECT
 
 private slots:
-    void passwordsMatch_data();
-    void passwordsMatch();
     void lastChosenPersonCounts_data();
     void lastChosenPersonCounts();
     void letterCaseMatters();
@@ -42,6 +41,9 @@ private slots:
     void passwordEntryHidesTyping();
     void demoLoginsOfTheReadme_data();
     void demoLoginsOfTheReadme();
+    void hashedOrClearStoredPassword_data();
+    void hashedOrClearStoredPassword();
+    void clearPasswordLeavesNoTraceAfterItsUpgrade();
 };
 
 namespace {
@@ -73,24 +75,27 @@ public:
         setUp();
     }
 
+    // People with their passwords stored as given (in clear, as before the hashing).
     void seed(std::initializer_list<Person> people)
     {
-        {
-            DataContext seed(dir.path());
-            FileManager &fm = seed.file(TableId::ADR_DAT);
-            fm.open();
-            fm.use();
-            for (const Person &p : people) {
-                fm.record().clear();
-                fm.record().setInteger(ADR::KOD, p.kod);
-                fm.record().setText(ADR::NAZEV, QString::fromUtf8(p.name));
-                fm.record().setText(ADR::PASS, QString::fromUtf8(p.pass));
-                const OpResult r = fm.insert();
-                if (!r.ok())
-                    qFatal("cannot seed the address book: %s", qPrintable(r.text));
-            }
-            fm.close();
-        }
+        for (const Person &p : people)
+            seed(p.kod, QString::fromUtf8(p.name), QString::fromUtf8(p.pass));
+    }
+
+    void seed(int kod, const QString &name, const QString &storedPassword)
+    {
+        DataContext seed(dir.path());
+        FileManager &fm = seed.file(TableId::ADR_DAT);
+        fm.open();
+        fm.use();
+        fm.record().clear();
+        fm.record().setInteger(ADR::KOD, kod);
+        fm.record().setText(ADR::NAZEV, name);
+        fm.record().setText(ADR::PASS, storedPassword);
+        const OpResult r = fm.insert();
+        if (!r.ok())
+            qFatal("cannot seed the address book: %s", qPrintable(r.text));
+        fm.close();
     }
 
     void setUp()
@@ -134,6 +139,23 @@ public:
 
     bool refused() const { return reporter.saw(MessageId::WrongPassword); }
 
+    // ADR:PASS of person `kod` as the table holds it now.
+    QString storedPassword(qint64 kod) const
+    {
+        DataContext other(dir.path());
+        FileManager &fm = other.file(TableId::ADR_DAT);
+        fm.open();
+        const QString stored = fm.fetch(ADR::KeyKod, {kod}) ? fm.record().text(ADR::PASS) : QStringLiteral("?");
+        fm.close();
+        return stored;
+    }
+
+    QByteArray addressBookBytes() const
+    {
+        QFile file(dir.file(tableDef(TableId::ADR_DAT).fileName()));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     ScratchDir dir;
     ScriptedReporter reporter;
     std::unique_ptr<SettingsFile> settings;
@@ -143,31 +165,6 @@ public:
 };
 
 } // namespace
-
-void tst_Login::passwordsMatch_data()
-{
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("stored");
-    QTest::addColumn<bool>("match");
-    QTest::newRow("equal") << "Heslo1" << "Heslo1" << true;
-    QTest::newRow("letter case differs") << "heslo1" << "Heslo1" << false;
-    QTest::newRow("trailing blanks typed") << "Heslo1   " << "Heslo1" << true;
-    QTest::newRow("trailing blanks stored") << "Heslo1" << "Heslo1    " << true;
-    QTest::newRow("leading blank matters") << " Heslo1" << "Heslo1" << false;
-    QTest::newRow("prefix only") << "Hes" << "Heslo1" << false;
-    QTest::newRow("both blank") << "" << "" << true;
-    QTest::newRow("blank against a password") << "" << "x" << false;
-    QTest::newRow("Czech letters") << QString::fromUtf8("Žluťoučký") << QString::fromUtf8("Žluťoučký") << true;
-    QTest::newRow("compared as 20 characters") << "abcdefghijklmnopqrstXYZ" << "abcdefghijklmnopqrst" << true;
-}
-
-void tst_Login::passwordsMatch()
-{
-    QFETCH(QString, typed);
-    QFETCH(QString, stored);
-    QFETCH(bool, match);
-    QCOMPARE(Login::passwordsMatch(typed, stored), match);
-}
 
 void tst_Login::lastChosenPersonCounts_data()
 {
@@ -440,6 +437,68 @@ void tst_Login::demoLoginsOfTheReadme()
     QTest::mouseClick(f.login->okButton(), Qt::LeftButton);
     QCOMPARE(f.refused(), !accepted);
     QCOMPARE(f.ends.isEmpty(), accepted);
+}
+
+void tst_Login::hashedOrClearStoredPassword_data()
+{
+    QTest::addColumn<bool>("hashed");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    for (const bool hashed : {true, false}) {
+        const char *stored = hashed ? "hashed" : "in clear";
+        QTest::addRow("%s, right", stored) << hashed << "Tajne 1" << true;
+        QTest::addRow("%s, trailing blanks typed", stored) << hashed << "Tajne 1   " << true;
+        QTest::addRow("%s, letter case differs", stored) << hashed << "tajne 1" << false;
+        QTest::addRow("%s, leading blank", stored) << hashed << " Tajne 1" << false;
+        QTest::addRow("%s, wrong", stored) << hashed << "Tajne 2" << false;
+    }
+}
+
+// A hashed password and one still stored in clear (an installation from before the hashing, a
+// person written by another tool) enter and end the program alike; after the first login the
+// clear one is stored as its hash, and a wrong one changes nothing.
+void tst_Login::hashedOrClearStoredPassword()
+{
+    QFETCH(bool, hashed);
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    const QString password = QStringLiteral("Tajne 1");
+    const QString stored = hashed ? PasswordHash::hash(password) : password;
+    LoginFixture f;
+    f.seed(1, QString::fromUtf8("Adámek Aleš"), stored);
+    f.open();
+    f.choose("Adámek Aleš");
+    f.type(typed.toUtf8().constData());
+    QTest::mouseClick(f.login->okButton(), Qt::LeftButton);
+    QCOMPARE(f.refused(), !accepted);
+    QCOMPARE(f.ends, accepted ? QList<int>{} : QList<int>{0});
+    const QString now = f.storedPassword(1);
+    if (!accepted || hashed) {
+        QCOMPARE(now, stored);
+        return;
+    }
+    QVERIFY(PasswordHash::isHashed(now));
+    QVERIFY(PasswordHash::matches(password, now));
+    QVERIFY(!PasswordHash::matches(QStringLiteral("tajne 1"), now));
+}
+
+// SQLite leaves the bytes of a value written over in the page's free space unless told to wipe
+// them: the clear password must be gone from the file, not only from the record.
+void tst_Login::clearPasswordLeavesNoTraceAfterItsUpgrade()
+{
+    LoginFixture f({{1, "Adámek Aleš", "Tajne-Heslo-77"}, {2, "Bílá Běla", "beta-heslo"}});
+    QVERIFY(f.addressBookBytes().contains("Tajne-Heslo-77"));
+    f.open();
+    f.choose("Adámek Aleš");
+    f.type("Tajne-Heslo-77");
+    QTest::mouseClick(f.login->okButton(), Qt::LeftButton);
+    QVERIFY(f.ends.isEmpty());
+    QVERIFY(PasswordHash::isHashed(f.storedPassword(1)));
+    const QByteArray bytes = f.addressBookBytes();
+    QVERIFY(!bytes.isEmpty());
+    QVERIFY(!bytes.contains("Tajne-Heslo-77"));
+    // Nobody else's password changed at that login.
+    QCOMPARE(f.storedPassword(2), QStringLiteral("beta-heslo"));
 }
 
 QTEST_MAIN(tst_Login)
