@@ -20,13 +20,16 @@
 #include "errorreporter.h"
 #include "kalendar.h"
 #include "mainframe.h"
+#include "messageboxreporter.h"
 #include "nastaveni.h"
 #include "reportcommand.h"
 #include "tablecheck.h"
+#include "translations.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QStringList>
 #include <QTextStream>
@@ -48,7 +51,8 @@ const char usageText[] =
     "  check          check every table in DIR, print one line per table;\n"
     "                 exit 0 when all are sound, 1 otherwise\n"
     "  report         the monthly attendance report of a person or of everyone\n"
-    "  --data DIR     the data directory (default: the current directory)\n"
+    "  --data DIR     the data directory, which must exist (default: the current\n"
+    "                 directory)\n"
     "  --demo DIR     create DIR and fill it with a demo installation\n"
     "  -h, --help     show this text\n";
 
@@ -111,12 +115,12 @@ CommandLine parse(const QStringList &args)
             line.*(option->flag) = true;
             continue;
         }
-        if (!hasInline) {
-            if (++i >= args.size() || args.at(i).isEmpty()) {
-                line.error = QStringLiteral("%1 needs a value").arg(arg);
-                return line;
-            }
-            inlineValue = args.at(i);
+        if (!hasInline)
+            inlineValue = ++i < args.size() ? args.at(i) : QString();
+        // "--data=" is no current directory: an empty value is a mistake, as a missing one is.
+        if (inlineValue.isEmpty()) {
+            line.error = QStringLiteral("%1 needs a value").arg(arg);
+            return line;
         }
         line.*(option->value) = inlineValue;
     }
@@ -128,16 +132,28 @@ void printError(const QString &text)
     std::fprintf(stderr, "halvane: %s\n", text.toUtf8().constData());
 }
 
-// The data directory as an absolute path; made when it does not exist yet.
-bool prepareDataDir(QString *dir)
+// The data directory as an absolute path. A directory that does not exist is refused: a
+// mistyped name must not become a new, empty installation (only --demo makes a directory).
+// False with what is wrong in `problem`.
+bool prepareDataDir(QString *dir, QString *problem)
 {
-    const QString path = QDir(*dir).absolutePath();
-    if (!QDir().mkpath(path)) {
-        printError(QStringLiteral("the data directory %1 cannot be made").arg(path));
-        return false;
-    }
-    *dir = QDir::cleanPath(path);
-    return true;
+    *dir = QDir::cleanPath(QDir(*dir).absolutePath());
+    const QFileInfo info(*dir);
+    if (!info.exists())
+        *problem = QStringLiteral("the data directory %1 does not exist (only --demo creates one)").arg(*dir);
+    else if (!info.isDir())
+        *problem = QStringLiteral("the data directory %1 is not a directory").arg(*dir);
+    return problem->isEmpty();
+}
+
+// The program started from the desktop has no terminal: the refusal is shown in a box as well.
+void showMissingDataDir(int argc, char **argv, const QString &dir)
+{
+    QApplication app(argc, argv);
+    Translations::install(nullptr);
+    MessageArgs args;
+    args.file = dir;
+    MessageBoxReporter().report(MessageId::NoDataDirectory, args);
 }
 
 int runCheck(int argc, char **argv, const CommandLine &line)
@@ -229,8 +245,12 @@ int main(int argc, char **argv)
     }
     if (!line.demoDir.isEmpty())
         return runDemo(argc, argv, line.demoDir);
-    if (!prepareDataDir(&line.dataDir))
-        return 1;
+    if (QString problem; !prepareDataDir(&line.dataDir, &problem)) {
+        printError(problem);
+        if (line.command.isEmpty())
+            showMissingDataDir(argc, argv, line.dataDir);
+        return UsageExitCode;
+    }
     if (line.command == QLatin1String("check"))
         return runCheck(argc, argv, line);
     return runProgram(argc, argv, line);

@@ -132,7 +132,8 @@ QString reportCommandUsage()
         "  report         the monthly attendance report of a person (or of everybody with\n"
         "                 records in the month) as a PDF file or as text on standard output;\n"
         "                 exit 1 when there is no record to report, 2 for a wrong command\n"
-        "                 line, 3 when a table or the file cannot be read or written\n");
+        "                 line, 3 when a table, the file or standard output cannot be read or\n"
+        "                 written\n");
 }
 
 int runReportCommand(const QStringList &args, QTextStream &out, QTextStream &err)
@@ -259,6 +260,13 @@ int runReportCommand(const QStringList &args, QTextStream &out, QTextStream &err
                 out << l << '\n';
         }
         out.flush();
+        // A report that did not reach its reader (a full device, a closed pipe) is no success.
+        if (out.status() != QTextStream::Ok) {
+            const QString reason = out.device() ? out.device()->errorString() : QString();
+            err << prefix << QStringLiteral("the report could not be written to standard output: %1\n").arg(reason);
+            err.flush();
+            return ExitFailed;
+        }
     }
 
     if (everybody && !withoutRecords.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "reportrenderer.h"
 
+#include "atomicfile.h"
 #include "picture.h"
 #include "stddatetime.h"
 
@@ -338,17 +339,27 @@ bool ReportRenderer::print(QPagedPaintDevice *device,
 bool ReportRenderer::writePdf(const QString &fileName,
                               const std::vector<const ReportRenderer *> &reports, QString *error)
 {
-    QPdfWriter writer(fileName);
-    writer.setResolution(600);
-    writer.setTitle(QStringLiteral("LOG_POKOJE Report"));
-    writer.setCreator(QStringLiteral("halvane"));
-    setUpPage(&writer);
-    if (!print(&writer, reports)) {
-        if (error)
-            *error = QStringLiteral("Soubor %1 nelze zapsat.").arg(fileName);
-        return false;
+    // Written aside and put in place only when whole: a full disk leaves no report cut short,
+    // and an earlier file of the same name stays as it was.
+    AtomicFile file(fileName);
+    QString reason;
+    bool written = file.open();
+    if (written) {
+        QPdfWriter writer(file.device());
+        writer.setResolution(600);
+        writer.setTitle(QStringLiteral("LOG_POKOJE Report"));
+        writer.setCreator(QStringLiteral("halvane"));
+        setUpPage(&writer);
+        written = print(&writer, reports, &reason);
     }
-    return true;
+    if (written)
+        written = file.commit();
+    // The file's own reason (a full disk) says more than the painter's.
+    if (!written && !file.errorString().isEmpty())
+        reason = file.errorString();
+    if (!written && error)
+        *error = QStringLiteral("the file %1 cannot be written: %2").arg(fileName, reason);
+    return written;
 }
 
 QString ReportRenderer::noRecordsText(const ReportPerson &person, int month, int year)

@@ -68,8 +68,9 @@ public:
                       QString *error = nullptr);
     // Sets a device up for the report: A4 portrait without margins.
     static void setUpPage(QPagedPaintDevice *device);
-    // Writes the reports into the PDF file `fileName`. False with a reason when the file cannot
-    // be written.
+    // Writes the reports into the PDF file `fileName`, whole or not at all (an earlier file of
+    // that name stays as it was when writing fails). False with the system's reason when the
+    // file cannot be written.
     static bool writePdf(const QString &fileName, const std::vector<const ReportRenderer *> &reports,
                          QString *error = nullptr);
 

@@ -1,5 +1,6 @@
 #include "demogenerator.h"
 
+#include "atomicfile.h"
 #include "datacontext.h"
 #include "eventcodes.h"
 #include "eventgenerator.h"
@@ -861,37 +862,61 @@ bool createDemo(const QString &directory, const DemoOptions &options, QString *e
     const QFileInfo info(directory);
     if (info.exists() && !info.isDir())
         return failWith(QStringLiteral("„%1“ není adresář.").arg(directory));
-    if (info.exists()) {
-        const QStringList found = ourFilesIn(directory);
-        if (!found.isEmpty())
-            return failWith(QStringLiteral("Adresář „%1“ již obsahuje data programu (%2): ukázková instalace se "
-                                           "vytváří jen v adresáři bez tabulek.")
-                                .arg(directory, found.join(QStringLiteral(", "))));
-    } else if (!QDir().mkpath(directory)) {
-        return failWith(QStringLiteral("Adresář „%1“ nelze vytvořit.").arg(directory));
-    }
+    // The installation is made aside, in a hidden directory of its own, and moved into place only
+    // when whole. An earlier run killed while moving it is finished here; one killed while making
+    // it is thrown away and made again.
+    const QDir target(directory);
+    const QString staging = target.filePath(QStringLiteral(".halvane-demo"));
+    const QString wholeMark = QDir(staging).filePath(QStringLiteral(".whole"));
+    if (!QFileInfo::exists(wholeMark)) {
+        if (QFileInfo::exists(staging) && !QDir(staging).removeRecursively())
+            return failWith(QStringLiteral("Adresář „%1“ nelze odstranit.").arg(staging));
+        if (info.exists()) {
+            const QStringList found = ourFilesIn(directory);
+            if (!found.isEmpty())
+                return failWith(QStringLiteral("Adresář „%1“ již obsahuje data programu (%2): ukázková instalace se "
+                                               "vytváří jen v adresáři bez tabulek.")
+                                    .arg(directory, found.join(QStringLiteral(", "))));
+        }
+        if (!QDir().mkpath(staging))
+            return failWith(QStringLiteral("Adresář „%1“ nelze vytvořit.").arg(directory));
 
-    QString reason;
-    bool ok;
-    {
-        DataContext ctx(directory);
-        Demo demo(ctx, options);
-        ok = demo.run(&reason);
+        QString reason;
+        bool ok;
+        {
+            DataContext ctx(staging);
+            Demo demo(ctx, options);
+            ok = demo.run(&reason);
+        }
+        if (ok) {
+            SettingsFile settings(SettingsFile::pathIn(staging));
+            const int year = (options.today.isValid() ? options.today : QDate::currentDate()).year();
+            settings.setValue(GLO::preservedSection(), QStringLiteral("GLO:Rok"),
+                              QStringLiteral("%1").arg(year % 100, 2, 10, QLatin1Char('0')));
+            ok = settings.save(&reason);
+        }
+        if (ok)
+            ok = AtomicFile::write(wholeMark, QByteArray(), &reason);
+        if (!ok) {
+            // Nothing was there before: take away what was written, so the directory can be used again.
+            QDir(staging).removeRecursively();
+            if (!info.exists())
+                QDir().rmdir(directory);
+            return failWith(QStringLiteral("Ukázkovou instalaci se nepodařilo zapsat do „%1“: %2").arg(directory, reason));
+        }
     }
-    if (ok) {
-        SettingsFile settings(SettingsFile::pathIn(directory));
-        settings.load();
-        const int year = (options.today.isValid() ? options.today : QDate::currentDate()).year();
-        settings.setValue(GLO::preservedSection(), QStringLiteral("GLO:Rok"),
-                          QStringLiteral("%1").arg(year % 100, 2, 10, QLatin1Char('0')));
-        ok = settings.save(&reason);
+    // Into place: the tables first, the settings file last.
+    QStringList names;
+    for (const TableDef *def : allTables())
+        names << def->fileName();
+    names << SettingsFile::fileName();
+    for (const QString &name : names) {
+        const QString from = QDir(staging).filePath(name);
+        if (QFileInfo::exists(from) && !QFile::rename(from, target.filePath(name)))
+            return failWith(QStringLiteral("Soubor „%1“ nelze přesunout do „%2“.").arg(from, directory));
     }
-    if (!ok) {
-        // Nothing was there before: take away what was written, so the directory can be used again.
-        for (const QString &name : ourFilesIn(directory))
-            QFile::remove(QDir(directory).filePath(name));
-        return failWith(QStringLiteral("Ukázkovou instalaci se nepodařilo zapsat do „%1“: %2").arg(directory, reason));
-    }
+    QFile::remove(wholeMark);
+    QDir(staging).removeRecursively();
     return true;
 }
 

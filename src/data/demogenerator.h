@@ -50,8 +50,11 @@ struct LogOptions {
 
 // Creates `directory` when it does not exist and fills it with a demo installation. Refuses a
 // directory that already holds a table file of the program or its settings file, and then
-// writes nothing. False with a reason in `error` (Czech, for the user) when refused or when
-// writing failed; what was written before a failure is removed again.
+// writes nothing. The installation is made aside (in the hidden ".halvane-demo" inside the
+// directory) and moved into place only when whole, so a run that is killed never leaves a
+// directory that looks like an installation; the next run finishes or remakes it. False with a
+// reason in `error` (Czech, for the user) when refused or when writing failed; what was written
+// before a failure is removed again.
 bool createDemo(const QString &directory, const DemoOptions &options, QString *error);
 
 // Appends a log of exactly `options.rows` rows to LOG_POKOJE of the context, in time order with

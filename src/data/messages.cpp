@@ -43,6 +43,8 @@ constexpr MessageDef table[] = {
     {MessageId::NoRecords, MessageKind::Notice, "Žádné záznamy", "%Message"},
     {MessageId::SettingsNotSaved, MessageKind::Notice, "Nastavení nebylo uloženo",
      "Nastavení nebylo uloženo do souboru %File.|%ErrorText"},
+    {MessageId::NoDataDirectory, MessageKind::Notice, "Adresář dat neexistuje",
+     "Adresář dat %File neexistuje.|Program nový adresář nevytváří: zkontrolujte parametr --data."},
 };
 
 } // namespace

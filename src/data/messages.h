@@ -36,6 +36,7 @@ enum class MessageId {
     InvalidValue,         // "Chybná hodnota" with a text of the caller's (%Message)
     NoRecords,            // "Žádné záznamy"
     SettingsNotSaved,     // "Nastavení nebylo uloženo"
+    NoDataDirectory,      // "Adresář dat neexistuje"
 };
 
 struct MessageDef {

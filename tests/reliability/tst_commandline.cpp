@@ -132,8 +132,6 @@ void TstCommandLine::missingDataDirectoryIsRefused()
     ScratchDir dir;
     const QString typo = dir.file(QStringLiteral("srv/halvnae"));
     const Outcome o = run(command + QStringList{QStringLiteral("--data"), typo}, dir.path(), QString(), 5000);
-    QEXPECT_FAIL("check", "a mistyped directory becomes a new installation", Abort);
-    QEXPECT_FAIL("the program", "a mistyped directory becomes a new installation", Abort);
     QVERIFY2(!QFileInfo::exists(typo), "the mistyped directory was made");
     // The program (no command) shows the refusal in a box as well, which nobody here closes.
     if (!command.isEmpty())
@@ -162,9 +160,7 @@ void TstCommandLine::emptyDataDirectoryValueIsRefused()
     QFETCH(QStringList, args);
     ScratchDir dir;
     const Outcome o = run(args, dir.path(), QString(), 10000);
-    QEXPECT_FAIL("check --data=", "--data= works in the current directory", Abort);
     QCOMPARE(entriesOf(dir.path()), QStringList());
-    QEXPECT_FAIL("the program, --data=", "--data= works in the current directory", Abort);
     QCOMPARE(o.code, 2);
     QVERIFY2(o.err.contains(QStringLiteral("--data needs a value")), qPrintable(o.err));
 }
@@ -180,7 +176,6 @@ void TstCommandLine::reportToAFullDeviceFails()
     const Outcome sound = run(args);
     QVERIFY2(sound.code == 0 && sound.out.size() > 1000, qPrintable(sound.err));
     const Outcome full = run(args, QString(), QStringLiteral("/dev/full"));
-    QEXPECT_FAIL("", "nothing written, exit 0", Abort);
     QCOMPARE(full.code, 3);
     QVERIFY2(full.err.contains(QStringLiteral("standard output")), qPrintable(full.err));
     QVERIFY2(full.err.contains(QStringLiteral("No space left on device")), qPrintable(full.err));
@@ -215,7 +210,6 @@ void TstCommandLine::pdfOnAFullDiskLeavesNothingHalfWritten()
                           m_reportMonth +
                           QStringList{QStringLiteral("--pdf"), pdf, QStringLiteral("--data"), m_demo.file(QStringLiteral("demo"))});
     QCOMPARE(o.code, 3);
-    QEXPECT_FAIL("", "the message has no reason, and the PDF is left cut short", Abort);
     QVERIFY2(o.err.contains(QStringLiteral("No space left on device")), qPrintable(o.err));
     QCOMPARE(entriesOf(fs.path()), before);
     QCOMPARE(bytesOf(pdf), earlierReport ? earlier : QByteArray());
@@ -264,7 +258,6 @@ void TstCommandLine::killedDemoIsCompletedByTheNextOne()
     }
     qInfo("--demo killed %d times of %d while making the installation (a whole demo takes %d ms)",
           killedWhileMaking, kills, span);
-    QEXPECT_FAIL("", "a killed --demo leaves tables that the next --demo refuses to complete", Abort);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
 }
 
