@@ -67,9 +67,9 @@ OpResult RelationManager::update()
     for (const RelationDef &r : childRelations())
         if (fm.record().value(r.parentField) != fm.asRead().value(r.parentField))
             cascades.push_back(r);
-    if (cascades.empty())
-        return fm.update();
 
+    // A change is a transaction, also without a cascade: it waits at most the transaction's
+    // time for another station's lock, not the longer wait of a single write.
     std::vector<TableId> tables{m_table};
     for (const RelationDef &r : cascades) {
         if (!m_context.file(r.child).use())
@@ -105,8 +105,6 @@ OpResult RelationManager::remove()
     if (!fm.use())
         return fm.unavailable();
     const std::vector<RelationDef> relations = childRelations();
-    if (relations.empty())
-        return fm.remove();
     std::vector<TableId> tables{m_table};
     for (const RelationDef &rel : relations) {
         if (!m_context.file(rel.child).use())

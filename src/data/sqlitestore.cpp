@@ -15,8 +15,17 @@ namespace {
 // A key of a table with rows whose statement ran longer than this was built over them...
 constexpr qint64 BuildPauseAfterMs = 100;
 // ...and the file is left to other connections for this long (more than the longest sleep of
-// SQLite's busy handler, so that a writer waiting on the file surely gets it).
+// a busy handler, ours or SQLite's, so that a writer waiting on the file surely gets it).
 constexpr int BuildPauseMs = 250;
+// How long a wait for another station's lock sleeps between its tries (and between the runs
+// of the wait hook, which keep the windows painted).
+constexpr int WaitStepMs = 20;
+
+SqliteStore::WaitHook &waitHook()
+{
+    static SqliteStore::WaitHook hook;
+    return hook;
+}
 
 QString quoted(const char *name)
 {
@@ -229,11 +238,49 @@ StoreResult SqliteStore::createSchema(sqlite3 *db, const TableDef &def)
     return {};
 }
 
+void SqliteStore::setWaitHook(WaitHook hook)
+{
+    waitHook() = std::move(hook);
+}
+
+int SqliteStore::onBusy(void *store, int tries)
+{
+    return static_cast<SqliteStore *>(store)->keepWaiting(tries) ? 1 : 0;
+}
+
+// SQLite's busy handler: waits up to the statement's wait, running the wait hook between tries.
+bool SqliteStore::keepWaiting(int tries)
+{
+    if (tries == 0)
+        m_waited.start();
+    if (m_waited.elapsed() >= m_waitMs)
+        return false;
+    if (waitHook() && !m_waiting) {
+        m_waiting = true;
+        waitHook()(m_waited.elapsed());
+        m_waiting = false;
+    }
+    const qint64 left = m_waitMs - m_waited.elapsed();
+    if (left > 0)
+        sqlite3_sleep(int(std::min<qint64>(left, WaitStepMs)));
+    return true;
+}
+
+StoreResult SqliteStore::refusedWhileWaiting() const
+{
+    return {StoreStatus::Busy, QStringLiteral("the table waits for a lock held by another station")};
+}
+
 OpenState SqliteStore::open(TableId table, QString *errorText)
 {
     Table &t = m_tables[size_t(table)];
     if (t.db)
         return t.readOnly ? OpenState::ReadOnly : OpenState::Opened;
+    if (m_waiting) {
+        if (errorText)
+            *errorText = refusedWhileWaiting().text;
+        return OpenState::Locked;
+    }
     const TableDef &def = tableDef(table);
     const QString path = filePath(table);
     const QFileInfo info(path);
@@ -270,7 +317,7 @@ OpenState SqliteStore::open(TableId table, QString *errorText)
         sqlite3_close(db);
         return existingFileState(rc);
     }
-    sqlite3_busy_timeout(db, lockWaitMs);
+    sqlite3_busy_handler(db, &SqliteStore::onBusy, this);
     sqlite3_extended_result_codes(db, 1);
     CzechCollation::install(db);
     // Reading the schema first: a file that is not a database fails here, before anything is written.
@@ -361,8 +408,8 @@ void SqliteStore::finalizeCached(sqlite3 *db)
 void SqliteStore::close(TableId table)
 {
     Table &t = m_tables[size_t(table)];
-    if (!t.db)
-        return;
+    if (!t.db || m_waiting)
+        return;  // left open during a wait: closed with the store, or at a later close
     if (m_txHost == t.db)
         rollback();
     finalizeCached(t.db);
@@ -425,6 +472,11 @@ StoreResult SqliteStore::failure(sqlite3 *db, int rc) const
 
 sqlite3_stmt *SqliteStore::prepare(sqlite3 *db, const QString &sql, StoreResult *result)
 {
+    // Every read and write prepares its statements here: none while the store waits.
+    if (m_waiting) {
+        *result = refusedWhileWaiting();
+        return nullptr;
+    }
     if (!db) {
         *result = {StoreStatus::Error, QStringLiteral("table not open")};
         return nullptr;
@@ -855,6 +907,8 @@ StoreResult SqliteStore::upsertField(TableId table, int keyField, const QVariant
 
 StoreResult SqliteStore::begin(const std::vector<TableId> &tables, int waitMs)
 {
+    if (m_waiting)
+        return refusedWhileWaiting();
     if (m_txHost || tables.empty())
         return {StoreStatus::Error, QStringLiteral("transaction already running")};
     for (TableId t : tables) {
@@ -891,9 +945,9 @@ StoreResult SqliteStore::begin(const std::vector<TableId> &tables, int waitMs)
             exec(host, QStringLiteral("PRAGMA %1.secure_delete=ON").arg(alias));
     }
     m_txHost = host;
-    sqlite3_busy_timeout(host, waitMs);
+    m_waitMs = waitMs;
     const int rc = exec(host, QStringLiteral("BEGIN IMMEDIATE"));
-    sqlite3_busy_timeout(host, lockWaitMs);
+    m_waitMs = lockWaitMs;
     if (rc != SQLITE_OK) {
         const StoreResult r = failure(host, rc);
         rollback();
@@ -904,6 +958,8 @@ StoreResult SqliteStore::begin(const std::vector<TableId> &tables, int waitMs)
 
 StoreResult SqliteStore::commit()
 {
+    if (m_waiting)
+        return refusedWhileWaiting();
     if (!m_txHost)
         return {StoreStatus::Error, QStringLiteral("no transaction")};
     const int rc = exec(m_txHost, QStringLiteral("COMMIT"));
@@ -924,7 +980,7 @@ StoreResult SqliteStore::commit()
 
 void SqliteStore::rollback()
 {
-    if (!m_txHost)
+    if (!m_txHost || m_waiting)
         return;
     sqlite3 *host = m_txHost;
     m_txHost = nullptr;

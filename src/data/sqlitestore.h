@@ -2,8 +2,10 @@
 
 #include "store.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -54,6 +56,15 @@ public:
 
     // The wait for a lock held by another station on an ordinary read or write, in ms.
     static constexpr int lockWaitMs = 10000;
+
+    // What the program does while a store waits for a lock another station holds (the shell
+    // keeps its windows painted and shows that it waits): called on the store's thread again and
+    // again while the wait lasts, with the milliseconds waited so far. A store is not to be used
+    // from inside the hook: a call made there is refused (Busy) and a close is left undone, since
+    // the waiting call holds the store's connection and its statements.
+    using WaitHook = std::function<void(qint64 waitedMs)>;
+    static void setWaitHook(WaitHook hook);
+
     // The SQL that creates the table and its indexes (also for tools and tests).
     static QStringList schemaSql(const TableDef &def);
     // The name of the collation a text field of the table orders by.
@@ -79,10 +90,16 @@ private:
     StoreResult stepDone(sqlite3 *db, sqlite3_stmt *st);
     StoreResult createSchema(sqlite3 *db, const TableDef &def);
     void finalizeCached(sqlite3 *db);
+    static int onBusy(void *store, int tries);
+    bool keepWaiting(int tries);
+    StoreResult refusedWhileWaiting() const;
 
     QString m_dir;
     std::array<Table, TableCount> m_tables{};
     std::map<std::pair<sqlite3 *, QString>, sqlite3_stmt *> m_cache;
     sqlite3 *m_txHost = nullptr;
     std::map<TableId, QString> m_txAliases;  // tables in the transaction -> schema name on the host
+    int m_waitMs = lockWaitMs;  // how long the statement running now waits for a lock
+    QElapsedTimer m_waited;     // since the wait for the lock began
+    bool m_waiting = false;     // the wait hook runs
 };

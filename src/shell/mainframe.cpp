@@ -9,6 +9,7 @@
 #include "procedurewindow.h"
 #include "programsession.h"
 #include "settingsfile.h"
+#include "storewait.h"
 #include "translations.h"
 #include "waitwindow.h"
 
@@ -382,6 +383,7 @@ int MainFrame::runProgram(const QString &directory, const Commands &commands)
 
     MessageBoxReporter reporter;
     setGlobalErrors(&reporter);
+    const StoreWait storeWait;
     ProgramSession session(directory, systemPlatform());
     session.start();
     Shell::setDataDirectory(directory);

@@ -137,11 +137,23 @@ QString messageName(MessageId id)
         .arg(messageTitle(id), messageText(id, {}).section(QLatin1Char('\n'), 0, 0));
 }
 
-// The wait the program documents before a locked table refuses an operation: the start of a
-// transaction over several files, or any other read or write.
+// The wait the program documents before a locked table refuses an operation: the start of the
+// transaction of a change or a deletion, or any other read or write.
 qint64 documentedWaitMs(Op op)
 {
-    return op == Op::UnitRenumber ? RelationManager::transactionWaitMs : SqliteStore::lockWaitMs;
+    switch (op) {
+    case Op::CardSave:
+    case Op::CardDelete:
+    case Op::PersonSave:
+    case Op::LogChange:
+    case Op::UnitRenumber:
+        return RelationManager::transactionWaitMs;
+    case Op::CardInsert:
+    case Op::LogInsert:
+    case Op::Report:
+        break;
+    }
+    return SqliteStore::lockWaitMs;
 }
 
 // What the operations came to.

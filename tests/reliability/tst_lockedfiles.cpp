@@ -5,17 +5,25 @@
 #include "fieldedit.h"
 #include "integritycheck.h"
 #include "scriptedreporter.h"
+#include "storewait.h"
 #include "tablefixtures.h"
 #include "updatecards.h"
 #include "updategcu_pok.h"
 #include "windowfixture.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
 #include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace TableFixtures;
 using namespace WidgetTest;
@@ -33,6 +41,7 @@ private slots:
     void listOpenedOnALockedTable();
     void saveIntoATableBeingWritten();
     void cascadeIntoATableBeingWritten();
+    void windowsPaintButTakeNothingWhileASaveWaits();
 };
 
 namespace {
@@ -111,6 +120,75 @@ void addCards(const QString &dir)
         QVERIFY(addCard(dir, {.rfid = QString::fromLatin1(rfid), .drzitel = 1, .stav = 1}) > 0);
 }
 
+// A card form changing card 2 of addCards(), its note retyped.
+UpdateCARDS *cardFormWithNewNote(WindowFixture &t)
+{
+    t.ctx().relation(TableId::CARDS).open();
+    if (!t.ctx().file(TableId::CARDS).fetch(CAR::Primary, {2}))
+        return nullptr;
+    auto *form = t.openForm<UpdateCARDS>(Request::Change);
+    retype(form->note(), QStringLiteral("nová poznámka"));
+    return form;
+}
+
+// The station is gone: the next press of "Uložit" saves the note, and nothing is told.
+void savesAgain(WindowFixture &t, UpdateCARDS *form)
+{
+    t.reporter().clear();
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    QVERIFY(form->isFinished());
+    QCOMPARE(form->response(), Response::Completed);
+    QVERIFY(t.reporter().entries().isEmpty());
+    QCOMPARE(storedCard(t.path(), 2).text(CAR::POZNAMKA), QStringLiteral("nová poznámka"));
+    QCOMPARE(integrityProblems(t.path()), QStringList());
+}
+
+// A window of the test that is poked from another thread while the program waits: each poke
+// runs `poked` on the thread of the windows and asks for a repaint; it tells when it painted.
+class Probe : public QWidget
+{
+public:
+    static constexpr QEvent::Type Poke = QEvent::User;
+
+    std::function<void()> poked;
+    QList<qint64> paints;
+    QElapsedTimer *clock = nullptr;
+
+protected:
+    void customEvent(QEvent *event) override
+    {
+        if (event->type() != Poke)
+            return;
+        poked();
+        update();
+    }
+    void paintEvent(QPaintEvent *) override { paints << clock->elapsed(); }
+};
+
+// Pokes a probe every 40 ms from a thread of its own, as long as it lives.
+class Poker
+{
+public:
+    explicit Poker(Probe *probe)
+        : m_thread([this, probe] {
+            while (!m_stop) {
+                QCoreApplication::postEvent(probe, new QEvent(Probe::Poke));
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            }
+        })
+    {
+    }
+    ~Poker()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 } // namespace
 
 // The card list opened while another station holds the card table exclusively.
@@ -171,11 +249,8 @@ void TstLockedFiles::saveIntoATableBeingWritten()
     WindowFixture t;
     addCards(t.path());
     const QStringList before = dump(t.path(), TableId::CARDS);
-    t.ctx().relation(TableId::CARDS).open();
-    QVERIFY(t.ctx().file(TableId::CARDS).fetch(CAR::Primary, {2}));
-    auto *form = t.openForm<UpdateCARDS>(Request::Change);
-    QVERIFY(!form->isFinished());
-    retype(form->note(), QStringLiteral("nová poznámka"));
+    UpdateCARDS *form = cardFormWithNewNote(t);
+    QVERIFY(form && !form->isFinished());
     LockHolder holder(QStringLiteral("reserved"), {tablePath(t.path(), TableId::CARDS)});
     QVERIFY2(holder.locked(), qPrintable(holder.error()));
     QElapsedTimer clock;
@@ -187,21 +262,16 @@ void TstLockedFiles::saveIntoATableBeingWritten()
     QCOMPARE(t.reporter().ids(), QList<MessageId>{MessageId::TransactionFailed});
     QCOMPARE(t.reporter().entries().first().title, QStringLiteral("Transakce přerušena"));
     QVERIFY(!t.reporter().entries().first().args.errorText.isEmpty());
-    QVERIFY(waited >= 9500);
+    // A change is a transaction: refused once it could not begin within its 2 seconds.
+    QVERIFY2(waited >= 1900 && waited < 9000, qPrintable(QString::number(waited)));
     // The form stays open with what was typed.
     QVERIFY(!form->isFinished());
     QCOMPARE(form->note()->text(), QStringLiteral("nová poznámka"));
 
     holder.kill();
     QCOMPARE(dump(t.path(), TableId::CARDS), before);
-    t.reporter().clear();
-    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-    QVERIFY(form->isFinished());
-    QCOMPARE(form->response(), Response::Completed);
-    QVERIFY(t.reporter().entries().isEmpty());
-    QCOMPARE(storedCard(t.path(), 2).text(CAR::POZNAMKA), QStringLiteral("nová poznámka"));
+    savesAgain(t, form);
     QCOMPARE(rowsOf(t.path(), TableId::CARDS), 3);
-    QCOMPARE(integrityProblems(t.path()), QStringList());
 }
 
 // A unit renumbered while another station writes its log and does not finish: the cascade's
@@ -243,6 +313,94 @@ void TstLockedFiles::cascadeIntoATableBeingWritten()
     QCOMPARE(storedIntegers(t.path(), TableId::LOG_POKOJE, LPO::KeyId, {LPO::CTECKA}),
              QList<QList<qint64>>(10, QList<qint64>{7}));
     QCOMPARE(integrityProblems(t.path()), QStringList());
+}
+
+// While "Uložit" waits for a table another station writes, the windows keep painting under the
+// wait cursor; clicks, keys and a close box reach no window; no timer fires, and the form's
+// store refuses whatever else would use it in the middle of its wait. The message comes after
+// the transaction's 2 seconds, and everything works once the station is gone.
+void TstLockedFiles::windowsPaintButTakeNothingWhileASaveWaits()
+{
+    WindowFixture t;
+    StoreWait storeWait;
+    addCards(t.path());
+    UpdateCARDS *form = cardFormWithNewNote(t);
+    QVERIFY(form);
+    QPushButton other(QStringLiteral("Jiné okno"));
+    int clicks = 0;
+    connect(&other, &QPushButton::clicked, this, [&] { ++clicks; });
+    other.show();
+
+    QElapsedTimer clock;
+    bool saving = false;
+    int pokes = 0;
+    int waitCursors = 0;
+    QList<StoreStatus> refusals;
+    int ticksWhileSaving = 0;
+    QTimer ticking;
+    ticking.setInterval(30);
+    connect(&ticking, &QTimer::timeout, this, [&] { ticksWhileSaving += saving ? 1 : 0; });
+    Probe probe;
+    probe.clock = &clock;
+    probe.resize(120, 80);
+    probe.show();
+    probe.poked = [&] {
+        if (!saving)
+            return;
+        ++pokes;
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        waitCursors += cursor && cursor->shape() == Qt::WaitCursor ? 1 : 0;
+        // A user clicks another window, presses Escape in the form and its close box.
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), other.mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), other.mapToGlobal(QPointF(5, 5)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&other, &press);
+        QCoreApplication::sendEvent(&other, &release);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(form->note(), &escape);
+        form->placedWindow()->close();
+        // Something reads through the store that waits.
+        std::vector<Record> rows;
+        refusals << t.ctx().file(TableId::CARDS).readPage(PageRequest::forKey(tableDef(TableId::CARDS), CAR::Primary),
+                                                          &rows).status;
+    };
+    QTest::qWait(50);
+
+    LockHolder holder(QStringLiteral("reserved"), {tablePath(t.path(), TableId::CARDS)});
+    QVERIFY2(holder.locked(), qPrintable(holder.error()));
+    ticking.start();
+    {
+        const Poker poker(&probe);
+        clock.start();
+        saving = true;
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        saving = false;
+    }
+    const qint64 waited = clock.elapsed();
+    const QList<qint64> paints = probe.paints;
+    qInfo("card save waiting for a held table: told after %lld ms, %d pokes, %lld paints during the wait", waited,
+          pokes, qlonglong(std::count_if(paints.begin(), paints.end(), [&](qint64 p) { return p < waited; })));
+    QCOMPARE(t.reporter().ids(), QList<MessageId>{MessageId::TransactionFailed});
+    QVERIFY2(waited >= 1900 && waited < 6000, qPrintable(QString::number(waited)));
+    // The windows were handled all along the wait, and painted.
+    QVERIFY2(pokes >= 10, qPrintable(QString::number(pokes)));
+    QVERIFY(std::count_if(paints.begin(), paints.end(), [&](qint64 p) { return p > 200 && p < waited; }) >= 5);
+    QCOMPARE(waitCursors, pokes);
+    // Nothing the user did reached a window, no timer fired, the store served nobody else.
+    QCOMPARE(clicks, 0);
+    QCOMPARE(ticksWhileSaving, 0);
+    QVERIFY(!form->isFinished() && form->isVisible());
+    QCOMPARE(form->note()->text(), QStringLiteral("nová poznámka"));
+    QCOMPARE(refusals, QList<StoreStatus>(pokes, StoreStatus::Busy));
+    // Once the program's own loop runs again, the cursor is the user's and timers run.
+    QTRY_VERIFY(!QGuiApplication::overrideCursor());
+    QTRY_VERIFY(!storeWait.isShowing());
+    QTest::mouseClick(&other, Qt::LeftButton);
+    QCOMPARE(clicks, 1);
+
+    holder.kill();
+    savesAgain(t, form);
 }
 
 QTEST_MAIN(TstLockedFiles)
