@@ -191,21 +191,33 @@ private:
 
 } // namespace
 
-// The card list opened while another station holds the card table exclusively.
+// The card list opened while another station holds the card table exclusively: the program
+// waits the lock-recover time, handling its windows meanwhile.
 void TstLockedFiles::listOpenedOnALockedTable()
 {
     WindowFixture t;
+    StoreWait storeWait;
     addCards(t.path());
     const QStringList before = dump(t.path(), TableId::CARDS);
     LockHolder holder(QStringLiteral("exclusive"), {tablePath(t.path(), TableId::CARDS)});
     QVERIFY2(holder.locked(), qPrintable(holder.error()));
     QElapsedTimer clock;
-    clock.start();
-    QPointer<BrowseCARDS> list = t.windows().keep(startFromMenu<BrowseCARDS>(t.path(), startBrowseCARDS));
+    Probe probe;
+    probe.clock = &clock;
+    int pokes = 0;
+    probe.poked = [&] { ++pokes; };
+    probe.show();
+    QPointer<BrowseCARDS> list;
+    {
+        const Poker poker(&probe);
+        clock.start();
+        list = t.windows().keep(startFromMenu<BrowseCARDS>(t.path(), startBrowseCARDS));
+    }
     QCoreApplication::processEvents();
     const qint64 waited = clock.elapsed();
-    qInfo("card list on a locked table: told after %lld ms: %s", waited,
-          qPrintable(titles(t.reporter()).join(QStringLiteral("; "))));
+    qInfo("card list on a locked table: told after %lld ms: %s; %d pokes handled meanwhile", waited,
+          qPrintable(titles(t.reporter()).join(QStringLiteral("; "))), pokes);
+    QVERIFY2(pokes >= 100, qPrintable(QString::number(pokes)));
     QCOMPARE(t.reporter().ids(), QList<MessageId>{MessageId::RecordLocked});
     const ScriptedReporter::Entry told = t.reporter().entries().first();
     QCOMPARE(told.title, QStringLiteral("Záznam nebyl přečten"));
