@@ -4,11 +4,13 @@
 #include "datacontext.h"
 #include "fieldedit.h"
 #include "integritycheck.h"
+#include "lockholderprocess.h"
 #include "scriptedreporter.h"
 #include "storewait.h"
 #include "tablefixtures.h"
 #include "updatecards.h"
 #include "updategcu_pok.h"
+#include "waitprobe.h"
 #include "windowfixture.h"
 
 #include <QElapsedTimer>
@@ -16,14 +18,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
 #include <QtTest>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 using namespace TableFixtures;
 using namespace WidgetTest;
@@ -46,38 +44,12 @@ private slots:
 
 namespace {
 
-class LockHolder
-{
-public:
-    // "exclusive": nobody else may read the files; "reserved": others read, nobody else writes.
-    LockHolder(const QString &mode, const QStringList &files)
+// Another station holding `files` in `mode`.
+struct Held : LockHolder {
+    Held(const QString &mode, const QStringList &files)
+        : LockHolder(QStringLiteral(HALVANE_LOCKHOLDER), mode, files)
     {
-        m_process.setProgram(QStringLiteral(HALVANE_LOCKHOLDER));
-        m_process.setArguments(QStringList{mode} + files);
-        m_process.start();
-        // Its line says the files are held; however long a loaded machine takes to get there.
-        QElapsedTimer clock;
-        clock.start();
-        const bool started = m_process.waitForStarted(60000);
-        while (started && !m_process.canReadLine() && m_process.state() == QProcess::Running &&
-               clock.elapsed() < 60000)
-            m_process.waitForReadyRead(1000);
-        m_locked = started && m_process.canReadLine() && m_process.readLine().trimmed() == "locked";
     }
-    ~LockHolder() { kill(); }
-    bool locked() const { return m_locked; }
-    QString error() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
-    void kill()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-
-private:
-    QProcess m_process;
-    bool m_locked = false;
 };
 
 QString tablePath(const QString &dir, TableId table)
@@ -143,52 +115,6 @@ void savesAgain(WindowFixture &t, UpdateCARDS *form)
     QCOMPARE(integrityProblems(t.path()), QStringList());
 }
 
-// A window of the test that is poked from another thread while the program waits: each poke
-// runs `poked` on the thread of the windows and asks for a repaint; it tells when it painted.
-class Probe : public QWidget
-{
-public:
-    static constexpr QEvent::Type Poke = QEvent::User;
-
-    std::function<void()> poked;
-    QList<qint64> paints;
-    QElapsedTimer *clock = nullptr;
-
-protected:
-    void customEvent(QEvent *event) override
-    {
-        if (event->type() != Poke)
-            return;
-        poked();
-        update();
-    }
-    void paintEvent(QPaintEvent *) override { paints << clock->elapsed(); }
-};
-
-// Pokes a probe every 40 ms from a thread of its own, as long as it lives.
-class Poker
-{
-public:
-    explicit Poker(Probe *probe)
-        : m_thread([this, probe] {
-            while (!m_stop) {
-                QCoreApplication::postEvent(probe, new QEvent(Probe::Poke));
-                std::this_thread::sleep_for(std::chrono::milliseconds(40));
-            }
-        })
-    {
-    }
-    ~Poker()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
 } // namespace
 
 // The card list opened while another station holds the card table exclusively: the program
@@ -199,25 +125,18 @@ void TstLockedFiles::listOpenedOnALockedTable()
     StoreWait storeWait;
     addCards(t.path());
     const QStringList before = dump(t.path(), TableId::CARDS);
-    LockHolder holder(QStringLiteral("exclusive"), {tablePath(t.path(), TableId::CARDS)});
+    Held holder(QStringLiteral("exclusive"), {tablePath(t.path(), TableId::CARDS)});
     QVERIFY2(holder.locked(), qPrintable(holder.error()));
-    QElapsedTimer clock;
-    Probe probe;
-    probe.clock = &clock;
-    int pokes = 0;
-    probe.poked = [&] { ++pokes; };
+    WaitProbe probe;
     probe.show();
-    QPointer<BrowseCARDS> list;
-    {
-        const Poker poker(&probe);
-        clock.start();
-        list = t.windows().keep(startFromMenu<BrowseCARDS>(t.path(), startBrowseCARDS));
-    }
+    probe.startPoking();
+    QPointer<BrowseCARDS> list = t.windows().keep(startFromMenu<BrowseCARDS>(t.path(), startBrowseCARDS));
+    probe.stopPoking();
     QCoreApplication::processEvents();
-    const qint64 waited = clock.elapsed();
+    const qint64 waited = probe.elapsed();
     qInfo("card list on a locked table: told after %lld ms: %s; %d pokes handled meanwhile", waited,
-          qPrintable(titles(t.reporter()).join(QStringLiteral("; "))), pokes);
-    QVERIFY2(pokes >= 100, qPrintable(QString::number(pokes)));
+          qPrintable(titles(t.reporter()).join(QStringLiteral("; "))), probe.pokes());
+    QVERIFY2(probe.pokes() >= 100, qPrintable(QString::number(probe.pokes())));
     QCOMPARE(t.reporter().ids(), QList<MessageId>{MessageId::RecordLocked});
     const ScriptedReporter::Entry told = t.reporter().entries().first();
     QCOMPARE(told.title, QStringLiteral("Záznam nebyl přečten"));
@@ -237,9 +156,10 @@ void TstLockedFiles::listOpenedOnALockedTable()
     QVERIFY(t.reporter().entries().isEmpty());
 
     // The list is open when a station takes the table: the next order chosen cannot be read.
-    LockHolder second(QStringLiteral("exclusive"), {tablePath(t.path(), TableId::CARDS)});
+    Held second(QStringLiteral("exclusive"), {tablePath(t.path(), TableId::CARDS)});
     QVERIFY2(second.locked(), qPrintable(second.error()));
-    clock.restart();
+    QElapsedTimer clock;
+    clock.start();
     QPointer<BrowseCARDS> shown = again;
     again->orderTabs()->setCurrentIndex(2);
     const qint64 readWait = clock.elapsed();
@@ -263,7 +183,7 @@ void TstLockedFiles::saveIntoATableBeingWritten()
     const QStringList before = dump(t.path(), TableId::CARDS);
     UpdateCARDS *form = cardFormWithNewNote(t);
     QVERIFY(form && !form->isFinished());
-    LockHolder holder(QStringLiteral("reserved"), {tablePath(t.path(), TableId::CARDS)});
+    Held holder(QStringLiteral("reserved"), {tablePath(t.path(), TableId::CARDS)});
     QVERIFY2(holder.locked(), qPrintable(holder.error()));
     QElapsedTimer clock;
     clock.start();
@@ -301,7 +221,7 @@ void TstLockedFiles::cascadeIntoATableBeingWritten()
     auto *form = t.openForm<UpdateGCU_POK>(Request::Change);
     QVERIFY(!form->isFinished());
     retype(form->entry(GCP::ID_GCU), QStringLiteral("7"));
-    LockHolder holder(QStringLiteral("reserved"), {tablePath(t.path(), TableId::LOG_POKOJE)});
+    Held holder(QStringLiteral("reserved"), {tablePath(t.path(), TableId::LOG_POKOJE)});
     QVERIFY2(holder.locked(), qPrintable(holder.error()));
     QElapsedTimer clock;
     clock.start();
@@ -343,23 +263,14 @@ void TstLockedFiles::windowsPaintButTakeNothingWhileASaveWaits()
     connect(&other, &QPushButton::clicked, this, [&] { ++clicks; });
     other.show();
 
-    QElapsedTimer clock;
     bool saving = false;
-    int pokes = 0;
     int waitCursors = 0;
     QList<StoreStatus> refusals;
     int ticksWhileSaving = 0;
     QTimer ticking;
     ticking.setInterval(30);
     connect(&ticking, &QTimer::timeout, this, [&] { ticksWhileSaving += saving ? 1 : 0; });
-    Probe probe;
-    probe.clock = &clock;
-    probe.resize(120, 80);
-    probe.show();
-    probe.poked = [&] {
-        if (!saving)
-            return;
-        ++pokes;
+    WaitProbe probe([&] {
         const QCursor *cursor = QGuiApplication::overrideCursor();
         waitCursors += cursor && cursor->shape() == Qt::WaitCursor ? 1 : 0;
         // A user clicks another window, presses Escape in the form and its close box.
@@ -376,28 +287,27 @@ void TstLockedFiles::windowsPaintButTakeNothingWhileASaveWaits()
         std::vector<Record> rows;
         refusals << t.ctx().file(TableId::CARDS).readPage(PageRequest::forKey(tableDef(TableId::CARDS), CAR::Primary),
                                                           &rows).status;
-    };
+    });
+    probe.show();
     QTest::qWait(50);
 
-    LockHolder holder(QStringLiteral("reserved"), {tablePath(t.path(), TableId::CARDS)});
+    Held holder(QStringLiteral("reserved"), {tablePath(t.path(), TableId::CARDS)});
     QVERIFY2(holder.locked(), qPrintable(holder.error()));
     ticking.start();
-    {
-        const Poker poker(&probe);
-        clock.start();
-        saving = true;
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-        saving = false;
-    }
-    const qint64 waited = clock.elapsed();
-    const QList<qint64> paints = probe.paints;
-    qInfo("card save waiting for a held table: told after %lld ms, %d pokes, %lld paints during the wait", waited,
-          pokes, qlonglong(std::count_if(paints.begin(), paints.end(), [&](qint64 p) { return p < waited; })));
+    probe.startPoking();
+    saving = true;
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    saving = false;
+    probe.stopPoking();
+    const qint64 waited = probe.elapsed();
+    const int pokes = probe.pokes();
+    qInfo("card save waiting for a held table: told after %lld ms, %d pokes, %d paints during the wait", waited,
+          pokes, probe.paintsBefore(waited));
     QCOMPARE(t.reporter().ids(), QList<MessageId>{MessageId::TransactionFailed});
     QVERIFY2(waited >= 1900 && waited < 6000, qPrintable(QString::number(waited)));
     // The windows were handled all along the wait, and painted.
     QVERIFY2(pokes >= 10, qPrintable(QString::number(pokes)));
-    QVERIFY(std::count_if(paints.begin(), paints.end(), [&](qint64 p) { return p > 200 && p < waited; }) >= 5);
+    QVERIFY(probe.paintsBefore(waited) >= 5);
     QCOMPARE(waitCursors, pokes);
     // Nothing the user did reached a window, no timer fired, the store served nobody else.
     QCOMPARE(clicks, 0);
