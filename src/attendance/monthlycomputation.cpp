@@ -90,6 +90,13 @@ QString joinWords(const QString &head, std::initializer_list<QString> words)
     return text;
 }
 
+// The line of hours paid out or of an initial balance: the signed time, or only the head when
+// no time was entered (0 or 00:00), as vacation and sickness show no time then.
+QString amountText(const QString &head, QChar sign, qint32 cas)
+{
+    return hasAmountTime(cas) ? head + sign + timeText(cas) : head.trimmed();
+}
+
 QString movementText(const QString &head, const LogEntry &e)
 {
     return joinWords(head, {weekdayName(e.datum), dateText(e.datum), timeText(e.cas)});
@@ -419,17 +426,17 @@ void MonthlyComputation::processItem(const PassItem &item, Pairing *p, MonthlyRe
 
     case EventCodes::Proplaceno:
         r->PROPLACENO += amount;
-        line.DATA1 = QStringLiteral("Proplaceno: -") + timeText(e.cas);
+        line.DATA1 = amountText(QStringLiteral("Proplaceno: "), QLatin1Char('-'), e.cas);
         break;
 
     case EventCodes::VychoziKladny:
         r->VYCHOZI += amount;
-        line.DATA1 = QStringLiteral("Výchozí stav: +") + timeText(e.cas);
+        line.DATA1 = amountText(QStringLiteral("Výchozí stav: "), QLatin1Char('+'), e.cas);
         break;
 
     case EventCodes::VychoziZaporny:
         r->VYCHOZI -= amount;
-        line.DATA1 = QStringLiteral("Výchozí stav: -") + timeText(e.cas);
+        line.DATA1 = amountText(QStringLiteral("Výchozí stav: "), QLatin1Char('-'), e.cas);
         break;
 
     default:

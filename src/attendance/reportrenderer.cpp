@@ -83,6 +83,23 @@ void text(QPainter &p, const Mm &mm, double x, double y, const QString &value, c
     p.drawText(r, int(align | Qt::AlignTop) | Qt::TextDontClip | Qt::TextSingleLine, value);
 }
 
+// A text that must stay within `width` mm from x (a box's frame, the next field): it is
+// shrunk, down to SmallestFitPoints, and what still does not fit is cut with "…".
+constexpr double SmallestFitPoints = 6.0;
+
+void fittedText(QPainter &p, const Mm &mm, double x, double y, double width, const QString &value, QFont font)
+{
+    if (value.isEmpty())
+        return;
+    const double room = mm.w(width);
+    QFontMetricsF fm(font, p.device());
+    while (fm.horizontalAdvance(value) > room && font.pointSizeF() - 0.5 >= SmallestFitPoints) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+        fm = QFontMetricsF(font, p.device());
+    }
+    text(p, mm, x, y, fm.elidedText(value, Qt::ElideRight, room), font);
+}
+
 QPen thinPen(const Mm &mm)
 {
     QPen pen(Qt::black);
@@ -224,14 +241,16 @@ void ReportRenderer::paintHeading(QPainter &p, double top) const
     p.setPen(thinPen(mm));
     p.setBrush(Qt::NoBrush);
 
-    // The person's address.
+    // The person's address, each value within the box and the town short of the postcode.
+    constexpr double boxRight = 2 + 52 - 0.5;
+    constexpr double pscX = 42;
     p.drawRect(mm.rect(2, top + 1, 52, 19));
-    text(p, mm, 3, top + 2, m_person.nazev, tahoma(8, true));
-    text(p, mm, 3, top + 7, m_person.ulice, normal);
-    text(p, mm, 3, top + 11, m_person.mesto, normal);
-    text(p, mm, 42, top + 11, m_person.psc, normal);
+    fittedText(p, mm, 3, top + 2, boxRight - 3, m_person.nazev, tahoma(8, true));
+    fittedText(p, mm, 3, top + 7, boxRight - 3, m_person.ulice, normal);
+    fittedText(p, mm, 3, top + 11, pscX - 0.5 - 3, m_person.mesto, normal);
+    fittedText(p, mm, pscX, top + 11, boxRight - pscX, m_person.psc, normal);
     text(p, mm, 3, top + 15, QStringLiteral("Tel.:"), normal);
-    text(p, mm, 10, top + 15, m_person.mobil, normal);
+    fittedText(p, mm, 10, top + 15, boxRight - 10, m_person.mobil, normal);
 
     // The month.
     p.drawRect(mm.rect(96, top + 1, 103, 19));

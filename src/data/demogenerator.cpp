@@ -429,7 +429,7 @@ bool Demo::run(QString *error)
     for (const TableDef *def : allTables()) {
         if (!m_ctx.file(def->id).use()) {
             if (error)
-                *error = QStringLiteral("tabulku %1 nelze vytvořit").arg(QString::fromLatin1(def->externalName));
+                *error = QStringLiteral("the table %1 cannot be created").arg(QString::fromLatin1(def->externalName));
             return false;
         }
     }
@@ -861,7 +861,7 @@ bool createDemo(const QString &directory, const DemoOptions &options, QString *e
     };
     const QFileInfo info(directory);
     if (info.exists() && !info.isDir())
-        return failWith(QStringLiteral("„%1“ není adresář.").arg(directory));
+        return failWith(QStringLiteral("%1 is not a directory").arg(directory));
     // The installation is made aside, in a hidden directory of its own, and moved into place only
     // when whole. An earlier run killed while moving it is finished here; one killed while making
     // it is thrown away and made again.
@@ -870,16 +870,16 @@ bool createDemo(const QString &directory, const DemoOptions &options, QString *e
     const QString wholeMark = QDir(staging).filePath(QStringLiteral(".whole"));
     if (!QFileInfo::exists(wholeMark)) {
         if (QFileInfo::exists(staging) && !QDir(staging).removeRecursively())
-            return failWith(QStringLiteral("Adresář „%1“ nelze odstranit.").arg(staging));
+            return failWith(QStringLiteral("the directory %1 cannot be removed").arg(staging));
         if (info.exists()) {
             const QStringList found = ourFilesIn(directory);
             if (!found.isEmpty())
-                return failWith(QStringLiteral("Adresář „%1“ již obsahuje data programu (%2): ukázková instalace se "
-                                               "vytváří jen v adresáři bez tabulek.")
+                return failWith(QStringLiteral("%1 already holds data of the program (%2); a demo installation is "
+                                               "made only in a directory without tables")
                                     .arg(directory, found.join(QStringLiteral(", "))));
         }
         if (!QDir().mkpath(staging))
-            return failWith(QStringLiteral("Adresář „%1“ nelze vytvořit.").arg(directory));
+            return failWith(QStringLiteral("the directory %1 cannot be made").arg(directory));
 
         QString reason;
         bool ok;
@@ -902,7 +902,7 @@ bool createDemo(const QString &directory, const DemoOptions &options, QString *e
             QDir(staging).removeRecursively();
             if (!info.exists())
                 QDir().rmdir(directory);
-            return failWith(QStringLiteral("Ukázkovou instalaci se nepodařilo zapsat do „%1“: %2").arg(directory, reason));
+            return failWith(QStringLiteral("the demo installation could not be written into %1: %2").arg(directory, reason));
         }
     }
     // Into place: the tables first, the settings file last.
@@ -913,7 +913,7 @@ bool createDemo(const QString &directory, const DemoOptions &options, QString *e
     for (const QString &name : names) {
         const QString from = QDir(staging).filePath(name);
         if (QFileInfo::exists(from) && !QFile::rename(from, target.filePath(name)))
-            return failWith(QStringLiteral("Soubor „%1“ nelze přesunout do „%2“.").arg(from, directory));
+            return failWith(QStringLiteral("the file %1 cannot be moved into %2").arg(from, directory));
     }
     QFile::remove(wholeMark);
     QDir(staging).removeRecursively();

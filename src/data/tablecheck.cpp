@@ -5,8 +5,8 @@
 
 QString TableCheckLine::text() const
 {
-    static const char *states[] = {"v pořádku", "vytvořena prázdná", "klíče obnoveny", "poškozena", "není databáze",
-                                   "nelze číst"};
+    static const char *states[] = {"sound", "created empty", "keys rebuilt", "damaged", "not a database",
+                                   "unreadable"};
     QString s = QStringLiteral("%1\t%2\t%3").arg(QLatin1String(tableDef(table).externalName)).arg(records)
                     .arg(QString::fromUtf8(states[state]));
     if (!detail.isEmpty())

@@ -13,7 +13,7 @@ struct TableCheckLine {
     enum State { Sound, Created, Repaired, Damaged, NotADatabase, Unreadable } state = Sound;
     QString detail;
 
-    QString text() const;  // "databze_karet  12  v pořádku"
+    QString text() const;  // "databze_karet  12  sound"
 };
 
 struct TableCheckReport {

@@ -21,10 +21,12 @@ const Topic topics[] = {
      "záznamy program nepoužívá.\n\n"
      "• ranni do – nejpozdější příchod, který ještě patří do ranní směny;\n"
      "• odpoledni do – nejpozdější příchod, který ještě patří do odpolední směny;\n"
-     "• nocni do – nejpozdější ranní příchod, který ještě patří do noční směny; od tohoto času "
-     "začíná ranní směna.\n\n"
-     "Časy se zadávají jako hodiny a minuty, například 4:00, 12:00 a 20:00. Příchod přesně v čas "
-     "hranice patří do dřívější směny. Čas 0:00 znamená totéž co nezadaný čas.\n\n"
+     "• nocni do – začátek ranní směny: ranní příchody před tímto časem patří do noční směny.\n\n"
+     "Časy se zadávají jako hodiny a minuty. Příchod přesně v čas „ranni do“ patří ještě do ranní "
+     "směny a přesně v čas „odpoledni do“ ještě do odpolední směny; příchod přesně v čas „nocni "
+     "do“ už patří do ranní směny. Například s hranicemi nocni do 4:00, ranni do 12:00 a "
+     "odpoledni do 20:00 je příchod ve 3:59 noční, ve 4:00 a ve 12:00 ranní, ve 12:01 a ve 20:00 "
+     "odpolední a ve 20:01 noční. Čas 0:00 znamená totéž co nezadaný čas.\n\n"
      "Číslo záznamu se zadává ručně a nesmí se opakovat. Změna hranic se projeví až při příštím "
      "spuštění programu."},
     {"Updategcu_alarm", "Nápověda – Alarmové výstupy",

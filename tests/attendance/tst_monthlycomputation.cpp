@@ -306,10 +306,14 @@ void TestMonthlyComputation::amountRecords_data()
     QTest::newRow("sickness without time") << 13 << 0 << 1 << 8 * kHour << QStringLiteral("Nemoc: 08/01/2025");
     QTest::newRow("sickness 02:30") << 13 << at(2, 30) << 1 << 150 * kMinute << QStringLiteral("Nemoc: 08/01/2025 02:30");
     QTest::newRow("paid out 02:00") << 10 << at(2, 0) << 2 << 2 * kHour << QStringLiteral("Proplaceno: -02:00");
-    QTest::newRow("paid out without time") << 10 << 0 << 2 << qint64(0) << QStringLiteral("Proplaceno: -");
+    // Stored without a time (0 or 00:00), the amounts print no time and no sign.
+    QTest::newRow("paid out without time") << 10 << 0 << 2 << qint64(0) << QStringLiteral("Proplaceno:");
+    QTest::newRow("paid out 00:00") << 10 << 1 << 2 << qint64(0) << QStringLiteral("Proplaceno:");
     QTest::newRow("positive balance 05:00") << 11 << at(5, 0) << 3 << 5 * kHour << QStringLiteral("Výchozí stav: +05:00");
     QTest::newRow("negative balance 01:15") << 12 << at(1, 15) << 3 << -75 * kMinute << QStringLiteral("Výchozí stav: -01:15");
-    QTest::newRow("positive balance without time") << 11 << 0 << 3 << qint64(0) << QStringLiteral("Výchozí stav: +");
+    QTest::newRow("positive balance without time") << 11 << 0 << 3 << qint64(0) << QStringLiteral("Výchozí stav:");
+    QTest::newRow("positive balance 00:00") << 11 << 1 << 3 << qint64(0) << QStringLiteral("Výchozí stav:");
+    QTest::newRow("negative balance 00:00") << 12 << 1 << 3 << qint64(0) << QStringLiteral("Výchozí stav:");
 }
 
 void TestMonthlyComputation::amountRecords()

@@ -5,6 +5,7 @@
 #include "helpwindow.h"
 #include "nastaveni.h"
 #include "shell.h"
+#include "shiftclassifier.h"
 #include "stddatetime.h"
 #include "tablefixtures.h"
 #include "updatesetings.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
@@ -64,6 +66,7 @@ private slots:
     void typedIdUsedAlreadyIsRefused();
     void changeTakesEffectAtTheNextStart();
     void helpButtonShowsTheTopic();
+    void helpSaysWhichShiftAnArrivalOnABoundaryGets();
 };
 
 void TstNastaveni::opensFromTheMenu()
@@ -170,6 +173,42 @@ void TstNastaveni::helpButtonShowsTheTopic()
     QVERIFY(help.front()->textLabel()->text().contains(QStringLiteral("ranni do")));
     QVERIFY(!HelpWindow::hasText(QStringLiteral("UpdateCARDS")));
     QVERIFY(!form->isFinished());
+}
+
+void TstNastaveni::helpSaysWhichShiftAnArrivalOnABoundaryGets()
+{
+    // The help's example, with its boundaries, against the program's classification.
+    const QString help = HelpWindow::helpText(QStringLiteral("UpdateSETINGS"));
+    const qsizetype start = help.indexOf(QStringLiteral("s hranicemi"));
+    QVERIFY(start >= 0);
+    const QString example = help.mid(start, help.indexOf(QLatin1Char('.'), start) - start);
+    auto time = [](const QString &text) {
+        const QStringList hm = text.split(QLatin1Char(':'));
+        return StdDateTime::fromHms(hm[0].toInt(), hm[1].toInt());
+    };
+    ShiftBoundaries boundaries{};
+    static const QRegularExpression boundary(QStringLiteral("(nocni|ranni|odpoledni) do (\\d+:\\d\\d)"));
+    for (const QRegularExpressionMatch &m : boundary.globalMatch(example)) {
+        qint32 &b = m.captured(1) == QLatin1String("nocni") ? boundaries.nocniDo
+            : m.captured(1) == QLatin1String("ranni")       ? boundaries.ranniDo
+                                                            : boundaries.odpoledniDo;
+        b = time(m.captured(2));
+    }
+    QVERIFY(boundaries.nocniDo && boundaries.ranniDo && boundaries.odpoledniDo);
+    // "ve 3:59 noční, ve 4:00 a ve 12:00 ranní, ...": each time gets the shift named after it.
+    static const QRegularExpression arrival(QStringLiteral("ve (\\d+:\\d\\d)"));
+    static const QRegularExpression shift(QStringLiteral("noční|ranní|odpolední"));
+    int arrivals = 0;
+    for (const QRegularExpressionMatch &m : arrival.globalMatch(example)) {
+        const QString word = shift.match(example, m.capturedEnd()).captured();
+        const ShiftClassifier::Shift said = word == QStringLiteral("ranní") ? ShiftClassifier::Ranni
+            : word == QStringLiteral("odpolední")                             ? ShiftClassifier::Odpoledni
+                                                                              : ShiftClassifier::Nocni;
+        QCOMPARE(ShiftClassifier::classify(time(m.captured(1)), boundaries), said);
+        ++arrivals;
+    }
+    // Every boundary and the minute on each side of the night one.
+    QCOMPARE(arrivals, 6);
 }
 
 QTEST_MAIN(TstNastaveni)

@@ -195,6 +195,15 @@ void TstReportCommand::pdfOfOnePerson()
     QVERIFY(r.err.isEmpty());
     QVERIFY(r.out.isEmpty());
     QCOMPARE(pdfPages(pdf), 1);
+
+    // A file that cannot be written is told in the command line's language.
+    const QString nowhere = dir.file(QStringLiteral("none/brezen.pdf"));
+    const Outcome failed = run({QStringLiteral("--person=3"), QStringLiteral("--month=3"), QStringLiteral("--year=2011"),
+                                QStringLiteral("--data=") + dir.path(), QStringLiteral("--pdf=") + nowhere});
+    QCOMPARE(failed.code, 3);
+    QVERIFY2(failed.err.startsWith(QStringLiteral("halvane report: the file %1 cannot be written: ").arg(nowhere)),
+             qPrintable(failed.err));
+    QVERIFY(!QFile::exists(nowhere));
 }
 
 void TstReportCommand::everybody()

@@ -175,6 +175,8 @@ private slots:
     void pages();
     void headingFirstFooterLast();
     void longTextsAreCutAlike();
+    void addressStaysInsideItsBox_data();
+    void addressStaysInsideItsBox();
     void textOutput();
     void pdfFile();
 };
@@ -359,6 +361,69 @@ void TstReportRenderer::longTextsAreCutAlike()
     QVERIFY(page.find(long1.left(48)));
     QVERIFY(page.find(long2.left(25)));
     QVERIFY(renderer.textLines().contains(QStringLiteral("1\t") + long1.left(48) + u'\t' + long2.left(25)));
+}
+
+void TstReportRenderer::addressStaysInsideItsBox_data()
+{
+    QTest::addColumn<QString>("nazev");
+    QTest::addColumn<QString>("ulice");
+    QTest::addColumn<QString>("mesto");
+    QTest::addColumn<QString>("mobil");
+
+    const ReportPerson p = person();
+    QTest::newRow("as it comes") << p.nazev << p.ulice << p.mesto << p.mobil;
+    QTest::newRow("a name of 52 characters")
+        << QStringLiteral("Marie Terezie Dvořáková-Šťastná z Lázní Bělohradských") << p.ulice << p.mesto << p.mobil;
+    QTest::newRow("a street of 45 characters")
+        << p.nazev << QStringLiteral("Nábřeží Kapitána Jaroše a Bratří Čapků 1234/56") << p.mesto << p.mobil;
+    QTest::newRow("a town of 30 characters")
+        << p.nazev << p.ulice << QStringLiteral("Brandýs nad Labem-Stará Boleslav") << p.mobil;
+    QTest::newRow("a mobile of 20 characters") << p.nazev << p.ulice << p.mesto << QStringLiteral("+420 777 123 456 789");
+    QTest::newRow("wide letters") << QString(52, QLatin1Char('W')) << QString(45, QLatin1Char('W'))
+                                  << QString(30, QLatin1Char('W')) << QString(20, QLatin1Char('W'));
+}
+
+void TstReportRenderer::addressStaysInsideItsBox()
+{
+    QFETCH(QString, nazev);
+    QFETCH(QString, ulice);
+    QFETCH(QString, mesto);
+    QFETCH(QString, mobil);
+    ReportPerson p = person();
+    p.nazev = nazev;
+    p.ulice = ulice;
+    p.mesto = mesto;
+    p.mobil = mobil;
+    const ReportRenderer renderer(p, marchWithWarning(), kStamp);
+    RecordingPage page;
+    paint(renderer, 0, &page);
+
+    // The box lies at 2..54 mm of the printing area, which starts 6 mm from the paper's edge; the
+    // postcode at 42 mm.
+    const double boxLeft = 6 + 2, boxRight = 6 + 54, pscLeft = 6 + 42;
+    const DrawnText *psc = page.find(p.psc);
+    QVERIFY(psc);
+    QVERIFY(qAbs(psc->x - pscLeft) < 0.3);
+    int inBox = 0;
+    for (const DrawnText &t : page.texts()) {
+        // The address box's lines: from 7 to 27 mm of the paper, left of the box's right edge.
+        if (t.y < 7 || t.y > 27 || t.x > boxRight)
+            continue;
+        ++inBox;
+        const double right = t.x + toMm(QFontMetricsF(t.font, &page).horizontalAdvance(t.text));
+        QVERIFY2(t.x >= boxLeft && right <= boxRight, qPrintable(t.text));
+        // The town stops before the postcode.
+        if (qAbs(t.y - psc->y) < 0.01 && t.x < pscLeft - 1)
+            QVERIFY2(right <= pscLeft, qPrintable(t.text));
+    }
+    // Name, street, town, postcode, "Tel.:" and the mobile: each is there, shrunk or cut.
+    QCOMPARE(inBox, 6);
+    for (const QString &value : {nazev, ulice, mesto, mobil}) {
+        bool shown = false;
+        for (const DrawnText &t : page.texts())
+            shown = shown || t.text == value || (t.text.endsWith(QChar(0x2026)) && value.startsWith(t.text.chopped(1)));
+        QVERIFY2(shown, qPrintable(value));
+    }
 }
 
 void TstReportRenderer::textOutput()

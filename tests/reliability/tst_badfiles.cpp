@@ -308,7 +308,7 @@ void TstBadFiles::checkRepairsDamagedKeys()
             QCOMPARE(l.detail.isEmpty(), shown == TableCheckLine::Sound);
         } else if (l.table == TableId::KALENDAR) {
             QCOMPARE(l.state, TableCheckLine::NotADatabase);
-            QVERIFY(l.text().contains(QStringLiteral("není databáze")));
+            QVERIFY(l.text().contains(QStringLiteral("not a database")));
         } else {
             QCOMPARE(l.state, TableCheckLine::Created);
         }
