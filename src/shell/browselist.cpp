@@ -34,6 +34,50 @@ constexpr int WheelRows = 3;
 // The most digits a numeric step locator collects (a LONG has ten).
 constexpr int MostLocatorDigits = 18;
 
+// The view of a list. Qt makes the first row of a view current when the view takes the focus
+// without a current row, but the list's selected row may lie off the page it shows (scrolled
+// away) and only the list moves it: while the view takes the focus, the list ignores the
+// view's choice and then shows its own selection again.
+class BrowseView : public QTableView
+{
+public:
+    using QTableView::QTableView;
+
+    bool isTakingFocus() const { return m_takingFocus; }
+    std::function<void()> afterFocusIn;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        m_takingFocus = true;
+        QTableView::focusInEvent(event);
+        m_takingFocus = false;
+        if (afterFocusIn)
+            afterFocusIn();
+    }
+
+private:
+    bool m_takingFocus = false;
+};
+
+// Input that a list disabled while its form is open must not act on.
+bool isUserInput(const QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 BrowseList::BrowseList(DataContext &context, TableId table, QWidget *parent)
@@ -41,7 +85,7 @@ BrowseList::BrowseList(DataContext &context, TableId table, QWidget *parent)
     , m_context(context)
     , m_table(table)
     , m_model(new BrowseModel(context, table, this))
-    , m_view(new QTableView(this))
+    , m_view(new BrowseView(this))
     , m_scroll(new QScrollBar(Qt::Vertical, this))
 {
     m_view->setModel(m_model);
@@ -84,9 +128,14 @@ BrowseList::BrowseList(DataContext &context, TableId table, QWidget *parent)
     m_view->verticalHeader()->setDefaultSectionSize(rowHeightPx());
 
     connect(m_model, &BrowseModel::readFailed, this, &BrowseList::onReadFailed);
+    auto *view = static_cast<BrowseView *>(m_view);
+    view->afterFocusIn = [this] { syncView(); };
+    // The user moved the view's current row (a drag, an assistive tool). The view's own moves,
+    // when rows come and go under it or when it takes the focus, are not the user's.
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (m_syncing || !current.isValid() || current.row() >= int(m_model->rows().size()))
+            [this, view](const QModelIndex &current) {
+                if (m_syncing || view->isTakingFocus() || m_model->isChangingRows() || !current.isValid() ||
+                    current.row() >= int(m_model->rows().size()))
                     return;
                 setCurrent(m_model->rowAt(current.row()));
                 m_currentLine = current.row();
@@ -129,15 +178,21 @@ void BrowseList::applyColumns()
     QHeaderView *header = m_view->horizontalHeader();
     const auto &columns = m_model->columns();
     for (int i = 0; i < int(columns.size()); ++i) {
-        header->setSectionResizeMode(i, columns[size_t(i)].resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
-        header->resizeSection(i, duX(columns[size_t(i)].widthDu));
+        const BrowseColumn &c = columns[size_t(i)];
+        header->setSectionResizeMode(i, c.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
+        int width = duX(c.widthDu);
+        // A column with icons holds an icon and the widest value of its picture whole.
+        if (c.icon)
+            width = std::max(width, BrowseDelegate::iconCellWidth(m_view->fontMetrics(), rowHeightPx(), c.indentDu,
+                                                                  QString(std::max(1, c.picture.width()), QLatin1Char('M'))));
+        header->resizeSection(i, width);
     }
 }
 
 void BrowseList::setOrders(std::vector<BrowseOrder> orders)
 {
     m_model->setOrders(std::move(orders));
-    m_view->horizontalHeader()->setSortIndicatorShown(false);
+    showSortIndicator();
 }
 
 int BrowseList::orderCount() const
@@ -188,13 +243,14 @@ void BrowseList::setRowHeightDu(int du)
     m_rowHeightDu = std::max(0, du);
     m_view->verticalHeader()->setMinimumSectionSize(1);
     m_view->verticalHeader()->setDefaultSectionSize(rowHeightPx());
+    applyColumns();  // an icon is as high as the row
     updatePageSize();
 }
 
 void BrowseList::setOrder(int index)
 {
     m_model->setCurrentOrder(index);
-    m_view->horizontalHeader()->setSortIndicatorShown(false);
+    showSortIndicator();
     if (m_filled)
         refill();
 }
@@ -206,10 +262,7 @@ void BrowseList::sortByColumn(int column)
         return;
     }
     m_model->setSortColumn(column);
-    QHeaderView *header = m_view->horizontalHeader();
-    header->setSortIndicatorShown(m_model->sortColumn() >= 0);
-    if (m_model->sortColumn() >= 0)
-        header->setSortIndicator(column, Qt::AscendingOrder);
+    showSortIndicator();
     if (m_filled)
         refill();
 }
@@ -218,7 +271,7 @@ void BrowseList::clearSort()
 {
     const bool wasSorted = m_model->sortColumn() >= 0;
     m_model->setSortColumn(-1);
-    m_view->horizontalHeader()->setSortIndicatorShown(false);
+    showSortIndicator();
     if (wasSorted && m_filled)
         refill();
 }
@@ -236,13 +289,34 @@ void BrowseList::onSectionClicked(int section)
     if (section >= 0 && section < int(columns.size()) && columns[size_t(section)].field < 0 &&
         section != m_model->sortColumn()) {
         // A computed column cannot order the table: the header only shows the order as it is.
-        QHeaderView *header = m_view->horizontalHeader();
-        header->setSortIndicatorShown(m_model->sortColumn() >= 0);
-        if (m_model->sortColumn() >= 0)
-            header->setSortIndicator(m_model->sortColumn(), Qt::AscendingOrder);
+        showSortIndicator();
         return;
     }
     sortByColumn(section);
+}
+
+void BrowseList::showSortIndicator()
+{
+    QHeaderView *header = m_view->horizontalHeader();
+    const int column = m_model->sortColumn();
+    // A column widened for the mark of its order goes back to its width when the order goes,
+    // unless the user has resized it since.
+    if (m_widened.column >= 0 && m_widened.column != column) {
+        if (header->sectionSize(m_widened.column) == m_widened.widenedTo)
+            header->resizeSection(m_widened.column, m_widened.width);
+        m_widened = {};
+    }
+    header->setSortIndicatorShown(column >= 0);
+    if (column < 0)
+        return;
+    header->setSortIndicator(column, Qt::AscendingOrder);
+    // The mark takes room from the header's text: the column grows until both fit.
+    const int needed = header->sectionSizeHint(column);
+    const int width = header->sectionSize(column);
+    if (width < needed && m_widened.column != column) {
+        m_widened = {column, width, needed};
+        header->resizeSection(column, needed);
+    }
 }
 
 void BrowseList::updatePageSize()
@@ -697,7 +771,17 @@ bool BrowseList::handleKey(QKeyEvent *event)
 
 bool BrowseList::eventFilter(QObject *watched, QEvent *event)
 {
+    // A list disabled while its form is open takes no input: no click moves its selection.
+    if ((watched == m_view || watched == m_view->viewport()) && !m_view->isEnabled() && isUserInput(event))
+        return true;
     if (watched == m_view) {
+        if (event->type() == QEvent::FontChange) {
+            // The rows, the columns and the page follow the list's font (a window sets it after
+            // making the list).
+            m_view->verticalHeader()->setDefaultSectionSize(rowHeightPx());
+            applyColumns();
+            updatePageSize();
+        }
         if (event->type() == QEvent::KeyPress)
             return handleKey(static_cast<QKeyEvent *>(event));
         if (event->type() == QEvent::ContextMenu)

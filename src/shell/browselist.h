@@ -172,6 +172,8 @@ private:
     void afterForm(Request request, Response response, qint64 savedRowId);
     void onReadFailed(const OpResult &failure);
     void onSectionClicked(int section);
+    // The header's mark of the sort column (none while the list is in its tab's order).
+    void showSortIndicator();
     void onScrollAction(int action);
     void onSliderMoved(int value);
     bool handleKey(QKeyEvent *event);
@@ -192,6 +194,12 @@ private:
     bool m_sortHeaders = false;
     bool m_reported = false;
     int m_rowHeightDu = 0;
+    // A column widened so that its header's text and the sort mark fit.
+    struct Widened {
+        int column = -1;
+        int width = 0;
+        int widenedTo = 0;
+    } m_widened;
     QString m_locatorDigits;
     QElapsedTimer m_locatorClock;
 };

@@ -3,6 +3,8 @@
 #include "datacontext.h"
 #include "filemanager.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 
 namespace {
@@ -30,6 +32,7 @@ const TableDef &BrowseModel::def() const
 
 void BrowseModel::setColumns(std::vector<BrowseColumn> columns)
 {
+    const QScopedValueRollback changing(m_changingRows, true);
     beginResetModel();
     m_columns = std::move(columns);
     m_cells.clear();
@@ -472,6 +475,7 @@ void BrowseModel::setRows(std::vector<Record> rows)
         cells.push_back(cellsOf(r));
     const int oldCount = int(m_rows.size());
     const int newCount = int(rows.size());
+    const QScopedValueRollback changing(m_changingRows, true);
     // Rows are taken away or added at the end only, so the view keeps its header and columns.
     if (newCount < oldCount) {
         beginRemoveRows(QModelIndex(), newCount, oldCount - 1);

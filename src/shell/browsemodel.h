@@ -116,6 +116,8 @@ public:
     void clearRows();
 
     bool hasFailed() const { return m_failed; }
+    // Whether rows are being put on or taken off the page (a view moves its current row then).
+    bool isChangingRows() const { return m_changingRows; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -163,4 +165,5 @@ private:
     bool m_hasAfter = false;
     KeyScale m_scale;
     bool m_failed = false;
+    bool m_changingRows = false;
 };

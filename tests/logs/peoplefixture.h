@@ -4,14 +4,25 @@
 // context of their own, and the rows a list shows.
 
 #include "browselist.h"
+#include "browsemodel.h"
 #include "datacontext.h"
+#include "fieldcombo.h"
+#include "globals.h"
+#include "peoplepanel.h"
+#include "peoplewindow.h"
+#include "updatelog_pokoje.h"
+#include "windowfixture.h"
 #include "stddatetime.h"
 #include "tablefixtures.h"
 #include "widgettest.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QHeaderView>
 #include <QList>
+#include <QPushButton>
 #include <QTableView>
+#include <QWheelEvent>
 #include <QtTest>
 
 namespace PeopleFixture {
@@ -61,6 +72,76 @@ inline QString cell(BrowseList *list, int row, int column)
 inline void highlight(BrowseList *people, qint32 kod)
 {
     QTest::keyClicks(people->view(), QString::number(kod));
+}
+
+// People enough that a maximised window does not show them all: codes 1 to `count`, named in
+// code order.
+inline void addManyPeople(const QString &dir, int count)
+{
+    for (int i = 1; i <= count; ++i)
+        QVERIFY(TableFixtures::addPerson(dir, i, QStringLiteral("Osoba %1").arg(i, 3, 10, QLatin1Char('0'))) == i);
+}
+
+// Turns the wheel of a list by `notches` (positive: towards the start).
+inline void wheel(BrowseList *list, int notches)
+{
+    QWidget *viewport = list->view()->viewport();
+    const QPoint at = viewport->rect().center();
+    QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &event);
+}
+
+// A user's day in a people window `w` over more people than fit: the window maximised, its people
+// list showing a person in every slot; the last person highlighted and the list scrolled back so
+// that the person's row is out of sight; an entry saved. The people list keeps the person, the
+// log list selects the saved entry, GLO:TiskDrzitel stays, and the next entry is booked to the
+// same person.
+inline void entrySavedKeepsAPersonOutOfSight(WindowFixture &t, PeopleWindow *w)
+{
+    BrowseList *people = w->people()->list();
+    QTableView *view = people->view();
+    w->placedWindow()->showMaximized();
+    QTRY_VERIFY(w->placedWindow()->isMaximized());
+    QTRY_VERIFY(view->viewport()->height() > w->placedWindow()->minimumHeight() / 2);
+    const int page = people->model()->pageSize();
+    const int rowHeight = view->rowHeight(0);
+    QCOMPARE(people->model()->rowCount(), page);
+    const int below = view->viewport()->height() - (view->rowViewportPosition(page - 1) + rowHeight);
+    QVERIFY2(below >= 0 && below < rowHeight, qPrintable(QStringLiteral("%1 px under the last person").arg(below)));
+
+    QTest::keyClick(view, Qt::Key_End);
+    const Record person = people->currentRecord();
+    const qint32 kod = qint32(person.integer(ADR::KOD));
+    QVERIFY(kod > page);
+    QCOMPARE(GLO::TiskDrzitel.get(), kod);
+    wheel(people, 100);
+    QCOMPARE(people->model()->indexOfRowId(person.rowId()), -1);
+
+    QTest::mouseClick(w->insertButton(), Qt::LeftButton);
+    auto *form = qobject_cast<UpdateLOG_POKOJE *>(w->runningChild());
+    QVERIFY(form);
+    QCOMPARE(form->personKod(), kod);
+    form->actionList()->setCurrentIndex(form->actionList()->findText(QStringLiteral("Příchod")));
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    QVERIFY(!w->hasRunningChild());
+    // The window is in front again, its people list with the focus, as the user left it.
+    QTRY_COMPARE(QApplication::focusWidget(), view);
+    const Record saved = logRows(t.path()).back();
+    QCOMPARE(saved.integer(LPO::DRZITEL), kod);
+    QCOMPARE(people->currentRowId(), person.rowId());
+    QCOMPARE(w->people()->personKod(), kod);
+    QCOMPARE(GLO::TiskDrzitel.get(), kod);
+    QCOMPARE(w->entryList()->currentRowId(), saved.rowId());
+
+    QTest::mouseClick(w->insertButton(), Qt::LeftButton);
+    form = qobject_cast<UpdateLOG_POKOJE *>(w->runningChild());
+    QVERIFY(form);
+    QCOMPARE(form->personKod(), kod);
+    t.reporter().answer(ErrorReporter::Answer::Yes);
+    form->reject();
+    QVERIFY(!w->hasRunningChild());
+    QCOMPARE(people->currentRowId(), person.rowId());
 }
 
 } // namespace PeopleFixture

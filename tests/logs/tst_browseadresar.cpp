@@ -75,6 +75,7 @@ class TstBrowseAdresar : public QObject
     Q_OBJECT
 
 private slots:
+    void entrySavedKeepsAPersonOutOfSight();
     void cleanup() { BrowseAdresar::setTodayForTests(QDate()); }
     void emptyAddressBook();
     void newEntryGoesToThePersonWithoutEntries();
@@ -435,6 +436,15 @@ void TstBrowseAdresar::cardButtonsRunTheCardForm()
     QVERIFY(clickForChild(w, w->deleteCardButton()) == nullptr);
     QVERIFY(w->cardList()->isEmpty());
     QCOMPARE(TableFixtures::rowsOf(t.path(), TableId::CARDS), 0);
+}
+
+void TstBrowseAdresar::entrySavedKeepsAPersonOutOfSight()
+{
+    WindowFixture t;
+    addManyPeople(t.path(), 80);
+    auto *w = open(t);
+    QVERIFY(w);
+    PeopleFixture::entrySavedKeepsAPersonOutOfSight(t, w);
 }
 
 QTEST_MAIN(TstBrowseAdresar)

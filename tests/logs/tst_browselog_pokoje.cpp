@@ -234,6 +234,20 @@ void TstBrowseLOG_POKOJE::columnsShowTheStoredValues()
     QCOMPARE(m->data(m->index(0, 0)).toString(), QStringLiteral("*"));
     QCOMPARE(iconImage(), Images::icon(Images::Tag).pixmap(16).toImage());
     QVERIFY(iconImage() != Images::icon(Images::Untag).pixmap(16).toImage());
+
+    // On the screen the first column holds the icon and, right of it, the mark whole.
+    const QImage screen = w->list()->view()->viewport()->grab().toImage();
+    const QRect cell = cellRect(w->list(), 0, 0);
+    const int icon = std::min(cell.height() - 2, 16);
+    const QColor background = screen.pixelColor(cell.right() - 3, cell.bottom() - 1);
+    int markPixels = 0;
+    for (int x = cell.left() + icon + 8; x < cell.right() - 2; ++x)
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            const QColor p = screen.pixelColor(x, y);
+            if (std::abs(p.lightness() - background.lightness()) > 80)
+                ++markPixels;
+        }
+    QVERIFY2(markPixels > 0, qPrintable(QStringLiteral("a column %1 px wide for an icon of %2 px").arg(cell.width()).arg(icon)));
 }
 
 void TstBrowseLOG_POKOJE::toggleMovesTheHighlightDown_data()

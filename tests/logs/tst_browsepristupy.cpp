@@ -32,6 +32,7 @@ class TstBrowsePristupy : public QObject
     Q_OBJECT
 
 private slots:
+    void entrySavedKeepsAPersonOutOfSight();
     void cleanup() { BrowsePristupy::setTodayForTests(QDate()); }
     void emptyAddressBook();
     void everyCodeWithAccessTexts();
@@ -162,6 +163,15 @@ void TstBrowsePristupy::followsThePersonAndBooksEntriesToIt()
     QCOMPARE(logRows(t.path()).size(), size_t(2));
     QVERIFY(!listed(w->list(), LPO::ID).contains(gone));
     QCOMPARE(listed(w->list(), LPO::ID).size(), 1);
+}
+
+void TstBrowsePristupy::entrySavedKeepsAPersonOutOfSight()
+{
+    WindowFixture t;
+    addManyPeople(t.path(), 80);
+    auto *w = open(t);
+    QVERIFY(w);
+    PeopleFixture::entrySavedKeepsAPersonOutOfSight(t, w);
 }
 
 QTEST_MAIN(TstBrowsePristupy)

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
@@ -203,6 +204,10 @@ private slots:
     void ordersByKeyAndSwitchesOrders();
     void pagesThroughMoreRowsThanFit();
     void wheelAndScrollBarScrollWithoutMovingSelection();
+    void selectionOffThePageStaysWhenTheListTakesTheFocus();
+    void pageChangesLeaveTheSelectionAlone();
+    void disabledListIgnoresClicksAndKeys();
+    void rowsFillTheListInTheFontItWasGiven();
     void scrollBarPlacesListByKeyValue();
     void textScaleFollowsKeyOrder_data();
     void textScaleFollowsKeyOrder();
@@ -215,6 +220,7 @@ private slots:
     void stepLocatorTakesDigitsAsNumber_data();
     void stepLocatorTakesDigitsAsNumber();
     void sortHeaderOrdersByColumnAndBack();
+    void sortedNarrowColumnShowsItsHeaderWhole();
     void refillKeepsRowWhenRowsAddedBefore();
     void deletedCurrentRowSelectsNearest_data();
     void deletedCurrentRowSelectsNearest();
@@ -390,6 +396,118 @@ void tst_BrowseList::wheelAndScrollBarScrollWithoutMovingSelection()
     QTest::keyClick(list->view(), Qt::Key_Down);
     QCOMPARE(list->currentRowId(), 3);
     QVERIFY(list->model()->indexOfRowId(3) >= 0);
+}
+
+void tst_BrowseList::selectionOffThePageStaysWhenTheListTakesTheFocus()
+{
+    BrowseList *list = makeList(TableId::LOG_POKOJE, logColumns(), {BrowseOrder::byKey(LPO::KeyId)});
+    QVERIFY(list);
+    auto *other = new QLineEdit(m_host.get());
+    m_host->layout()->addWidget(other);
+    other->show();
+    m_host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_host.get()));
+    const int page = list->model()->pageSize();
+    addLogs(*m_ctx, 1, 4 * page);
+    list->fill();
+    QTest::keyClick(list->view(), Qt::Key_Down);
+    QCOMPARE(list->currentRowId(), 2);
+    // Scrolled away: the selected row is off the page.
+    list->scrollRows(2 * page);
+    QCOMPARE(list->model()->indexOfRowId(2), -1);
+
+    QSignalSpy changed(list, &BrowseList::currentChanged);
+    for (Qt::FocusReason reason : {Qt::TabFocusReason, Qt::ActiveWindowFocusReason, Qt::OtherFocusReason}) {
+        other->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(QApplication::focusWidget(), other);
+        list->view()->setFocus(reason);
+        QCOMPARE(QApplication::focusWidget(), list->view());
+        QCOMPARE(list->currentRowId(), 2);
+    }
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(list->view()->selectionModel()->selectedRows().isEmpty());
+    // The keys still move the selection from where it is.
+    QTest::keyClick(list->view(), Qt::Key_Down);
+    QCOMPARE(list->currentRowId(), 3);
+}
+
+void tst_BrowseList::pageChangesLeaveTheSelectionAlone()
+{
+    BrowseList *list = makeList(TableId::LOG_POKOJE, logColumns(), {BrowseOrder::byKey(LPO::KeyId)}, 400);
+    QVERIFY(list);
+    const int page = list->model()->pageSize();
+    addLogs(*m_ctx, 1, 3 * page);
+    list->fill();
+    QTest::keyClick(list->view(), Qt::Key_End);
+    const qint64 last = list->currentRowId();
+    QCOMPARE(list->model()->indexOfRowId(last), page - 1);
+    // The list shrinks and grows under the selection: rows leave and join the page, and only
+    // the list moves its selection.
+    QSignalSpy changed(list, &BrowseList::currentChanged);
+    m_host->resize(m_host->width(), 120);
+    QTRY_VERIFY(list->model()->pageSize() < page);
+    QCOMPARE(list->currentRowId(), last);
+    m_host->resize(m_host->width(), 400);
+    QTRY_COMPARE(list->model()->pageSize(), page);
+    QCOMPARE(list->currentRowId(), last);
+    list->scrollRows(-page);
+    list->refill();
+    QCOMPARE(list->currentRowId(), last);
+    QCOMPARE(changed.count(), 0);
+}
+
+void tst_BrowseList::disabledListIgnoresClicksAndKeys()
+{
+    BrowseList *list = makeList(TableId::LOG_POKOJE, logColumns(), {BrowseOrder::byKey(LPO::KeyId)});
+    QVERIFY(list);
+    addLogs(*m_ctx, 1, 10);
+    list->fill();
+    QCOMPARE(list->currentRowId(), 1);
+    int changes = 0;
+    list->setActions({.insert = {}, .change = [&] { ++changes; }, .remove = {}, .view = {}, .print = {}});
+    // As while its window runs a form.
+    m_host->setEnabled(false);
+    QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, rowCentre(*list, 3));
+    QTest::mouseDClick(list->view()->viewport(), Qt::LeftButton, {}, rowCentre(*list, 4));
+    QTest::mouseClick(list->view()->viewport(), Qt::RightButton, {}, rowCentre(*list, 5));
+    QTest::keyClick(list->view(), Qt::Key_Down);
+    QCOMPARE(list->currentRowId(), 1);
+    QCOMPARE(changes, 0);
+    QVERIFY(!list->popupMenu() || !list->popupMenu()->isVisible());
+    m_host->setEnabled(true);
+    QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, rowCentre(*list, 3));
+    QCOMPARE(list->currentRowId(), 4);
+}
+
+void tst_BrowseList::rowsFillTheListInTheFontItWasGiven()
+{
+    // As the people windows do: the list is made, then given a font of its own.
+    m_host = std::make_unique<QWidget>();
+    auto *list = new BrowseList(*m_ctx, TableId::LOG_POKOJE, m_host.get());
+    list->setFont(QFont(list->font().family(), 18));
+    list->setColumns(logColumns());
+    list->setOrders({BrowseOrder::byKey(LPO::KeyId)});
+    auto *layout = new QVBoxLayout(m_host.get());
+    layout->addWidget(list);
+    m_host->resize(420, 500);
+    m_host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
+    addLogs(*m_ctx, 1, 100);
+    list->fill();
+    for (const int height : {500, 800, 300}) {
+        m_host->resize(420, height);
+        QTRY_COMPARE(m_host->height(), height);
+        // Every slot of the list shows a row: the page holds as many rows as the view shows, and
+        // the space under the last one is less than a row.
+        const QTableView *view = list->view();
+        const int rowHeight = view->rowHeight(0);
+        QCOMPARE(rowHeight, view->verticalHeader()->defaultSectionSize());
+        QVERIFY(rowHeight >= QFontMetrics(view->font()).height());
+        const int rows = list->model()->rowCount();
+        QCOMPARE(rows, list->model()->pageSize());
+        const int below = view->viewport()->height() - (view->rowViewportPosition(rows - 1) + rowHeight);
+        QVERIFY2(below >= 0 && below < rowHeight, qPrintable(QStringLiteral("%1 px under the last row").arg(below)));
+    }
 }
 
 void tst_BrowseList::scrollBarPlacesListByKeyValue()
@@ -699,6 +817,33 @@ void tst_BrowseList::sortHeaderOrdersByColumnAndBack()
     list->setSortHeaders(false);
     clickHeader(3);
     QCOMPARE(list->sortColumn(), -1);
+}
+
+void tst_BrowseList::sortedNarrowColumnShowsItsHeaderWhole()
+{
+    std::vector<BrowseColumn> columns = logColumns();
+    columns[2].widthDu = 8;  // "Drzitel", narrower than its header
+    BrowseList *list = makeList(TableId::LOG_POKOJE, columns, {BrowseOrder::byKey(LPO::KeyId)});
+    QVERIFY(list);
+    list->setSortHeaders(true);
+    addLogs(*m_ctx, 1, 5);
+    list->fill();
+    QHeaderView *header = list->view()->horizontalHeader();
+    const int designed = header->sectionSize(2);
+    QVERIFY(designed < header->fontMetrics().horizontalAdvance(QStringLiteral("Drzitel")));
+
+    // Ordered by the column: the header holds its text and the order's mark.
+    list->sortByColumn(2);
+    QVERIFY(header->isSortIndicatorShown());
+    QVERIFY(header->sectionSize(2) >= header->sectionSizeHint(2));
+    QVERIFY(header->sectionSize(2) > header->fontMetrics().horizontalAdvance(QStringLiteral("Drzitel")));
+    // Another column: the first goes back to its width.
+    list->sortByColumn(3);
+    QCOMPARE(header->sectionSize(2), designed);
+    QVERIFY(header->sectionSize(3) >= header->sectionSizeHint(3));
+    list->clearSort();
+    QVERIFY(!header->isSortIndicatorShown());
+    QCOMPARE(header->sectionSize(2), designed);
 }
 
 void tst_BrowseList::refillKeepsRowWhenRowsAddedBefore()
