@@ -144,7 +144,6 @@ void ProcedureWindow::showEvent(QShowEvent *event)
 void ProcedureWindow::runChild(ProcedureWindow *child, std::function<void(Response)> done)
 {
     m_child = child;
-    setEnabled(false);
     connect(child, &ProcedureWindow::finished, this, [this, done](Response response) {
         m_child = nullptr;
         setEnabled(true);
@@ -155,6 +154,12 @@ void ProcedureWindow::runChild(ProcedureWindow *child, std::function<void(Respon
         activateWindow();
     });
     child->openWindow();
+    // This window is disabled once the child has opened (a child that never showed, a
+    // deletion, has finished already): disabled before, the child made with this window as its
+    // parent could not have given its first field the focus.
+    if (!m_child)
+        return;
+    setEnabled(false);
     // Disabling this window disables every widget below it, child windows too: a child that
     // was made with this window as its parent (and not moved into the frame) is enabled again,
     // or it could not be used.

@@ -7,7 +7,6 @@
 #include "relationmanager.h"
 
 #include <QKeyEvent>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -19,6 +18,20 @@ bool isHistoryKey(QEvent *event)
         return false;
     const auto *key = static_cast<QKeyEvent *>(event);
     return key->key() == Qt::Key_H && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+}
+
+// Whether the Tab key may reach `w` in `form`, with the tab page that holds it brought forward.
+bool reachableByTab(const QWidget *form, const QWidget *w)
+{
+    if (!w->isEnabled() || (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || w->focusProxy())
+        return false;
+    for (const QWidget *x = w; x && x != form; x = x->parentWidget()) {
+        // A page that is not in front is hidden by its sheet; anything else hidden stays out.
+        const bool page = qobject_cast<const QStackedWidget *>(x->parentWidget()) != nullptr;
+        if (x->isHidden() && !page)
+            return false;
+    }
+    return true;
 }
 
 // Clears a flag when the scope ends, however it ends.
@@ -39,9 +52,6 @@ RecordForm::RecordForm(const QString &procedure, DataContext &context, Request r
     : ProcedureWindow(procedure, context, request, parent)
     , m_table(table)
 {
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, &RecordForm::reject);
 }
 
 RecordForm::~RecordForm() = default;
@@ -185,7 +195,36 @@ bool RecordForm::screenDiffersFromRead()
     return !onScreen.sameValues(file().asRead());
 }
 
-void RecordForm::focusField(QWidget *control)
+void RecordForm::keyPressEvent(QKeyEvent *event)
+{
+    // Escape that no control took cancels the form; an open drop-down list or pop-up takes its
+    // own Escape and only closes.
+    if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        reject();
+        return;
+    }
+    ProcedureWindow::keyPressEvent(event);
+}
+
+bool RecordForm::focusNextPrevChild(bool next)
+{
+    // The form's Tab order runs through the pages of its sheet: the next control on a page that
+    // is not in front brings that page forward, where Qt would pass it by.
+    QWidget *from = focusWidget();
+    if (!from || !isAncestorOf(from))
+        return ProcedureWindow::focusNextPrevChild(next);
+    for (QWidget *w = next ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (isAncestorOf(w) && reachableByTab(this, w)) {
+            focusField(w, next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return ProcedureWindow::focusNextPrevChild(next);
+}
+
+void RecordForm::focusField(QWidget *control, Qt::FocusReason reason)
 {
     if (!control)
         return;
@@ -199,7 +238,7 @@ void RecordForm::focusField(QWidget *control)
                 stack->setCurrentWidget(child);
         }
     }
-    control->setFocus(Qt::OtherFocusReason);
+    control->setFocus(reason);
 }
 
 void RecordForm::focusFirstField()

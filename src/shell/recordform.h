@@ -91,7 +91,7 @@ protected:
     bool toRecord();
 
     // Puts the focus on `control`, bringing its tab forward.
-    void focusField(QWidget *control);
+    void focusField(QWidget *control, Qt::FocusReason reason = Qt::OtherFocusReason);
     void focusFirstField();
     // Reports "Chybná hodnota" for `field`, puts the focus on its control; returns false.
     bool refuseValue(int field);
@@ -101,6 +101,8 @@ protected:
     bool prepareWindow() override;
     bool canClose() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     struct Binding {

@@ -9,6 +9,7 @@
 #include "windowfixture.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -81,6 +82,7 @@ class TstUpdateCARDS : public QObject
 
 private slots:
     void windowTextsAndTabOrder();
+    void escapeClosesTheOpenHolderListOnly();
     void changeKeepsEveryHiddenField();
     void insertStartsFromZeroAndBlank();
     void holderListInNameOrder();
@@ -131,7 +133,39 @@ void TstUpdateCARDS::windowTextsAndTabOrder()
                                        form->category(),     form->timeValidity(), form->kind(),
                                        form->validityDate(), form->validityTime(), form->saveButton(),
                                        form->cancelButton()};
-    QCOMPARE(focusOrder(form->rfid(), expected), expected);
+    QCOMPARE(tabOrder(form->rfid(), expected), expected);
+    // The Tab key brings the tab of the extended fields forward, and Shift+Tab the first back.
+    form->allEntrances()->setFocus();
+    QTest::keyClick(form->allEntrances(), Qt::Key_Tab);
+    QCOMPARE(form->tabs()->currentIndex(), 1);
+    QCOMPARE(form->focusWidget(), static_cast<QWidget *>(form->category()));
+    QTest::keyClick(form->category(), Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(form->tabs()->currentIndex(), 0);
+    QCOMPARE(form->focusWidget(), static_cast<QWidget *>(form->allEntrances()));
+    QList<QWidget *> backwards(expected.rbegin(), expected.rend());
+    QCOMPARE(tabOrder(form->cancelButton(), backwards, true), backwards);
+}
+
+void TstUpdateCARDS::escapeClosesTheOpenHolderListOnly()
+{
+    WindowFixture t;
+    addPerson(t.path(), 1, QStringLiteral("Novák Jan"));
+    addPerson(t.path(), 2, QStringLiteral("Malá Eva"));
+    QPointer<UpdateCARDS> form = t.openForm<UpdateCARDS>(Request::Insert);
+    QVERIFY(form && QTest::qWaitForWindowActive(form));
+    form->holder()->setFocus();
+    form->holder()->showPopup();
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QWidget *popup = QApplication::activePopupWidget();
+    QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QVERIFY(form && form->isVisible() && !form->isFinished());
+    QVERIFY(t.reporter().entries().isEmpty());
+    QCOMPARE(form->holder()->currentIndex(), -1);
+    // Escape in the form itself cancels it.
+    QTest::keyClick(form->holder(), Qt::Key_Escape);
+    QVERIFY(!form || form->isFinished());
+    QCOMPARE(t.response(), Response::Cancelled);
 }
 
 void TstUpdateCARDS::changeKeepsEveryHiddenField()

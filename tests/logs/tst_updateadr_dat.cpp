@@ -1,17 +1,22 @@
+#include "browseadresar.h"
 #include "cardholdercombo.h"
 #include "datacontext.h"
 #include "faultycontexts.h"
 #include "faultystore.h"
 #include "fieldedit.h"
 #include "passwordhash.h"
+#include "peoplepanel.h"
+#include "shell.h"
 #include "tablefixtures.h"
 #include "updateadr_dat.h"
 #include "updatecards.h"
 #include "windowfixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -44,6 +49,7 @@ class TstUpdateADR_DAT : public QObject
 
 private slots:
     void windowTextsTabOrderAndFocus();
+    void inTheFrameTheFocusStartsInTheCountry();
     void insertWithOnlyANameShowsTheCodeAtOnce();
     void countryIsCutToItsField();
     void changeKeepsTheFieldsWithoutControls();
@@ -97,7 +103,33 @@ void TstUpdateADR_DAT::windowTextsTabOrderAndFocus()
                                        form->postcode(),  form->mobile(),    form->telephone(),
                                        form->note(),      form->fax(),       form->gsm(),
                                        form->saveButton(), form->cancelButton()};
-    QCOMPARE(focusOrder(form->country(), expected), expected);
+    QCOMPARE(tabOrder(form->country(), expected), expected);
+}
+
+void TstUpdateADR_DAT::inTheFrameTheFocusStartsInTheCountry()
+{
+    // As a user meets it: the attendance window in the frame's area, "&Vlož" pressed there.
+    WindowFixture t;
+    addPerson(t.path(), 3, QStringLiteral("Marie Malá"));
+    QMdiArea area;
+    area.resize(1100, 800);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowActive(&area));
+    Shell::setFrameArea(&area);
+    QPointer<BrowseAdresar> people = t.windows().keep(startFromMenu<BrowseAdresar>(t.path(), startBrowseAdresar));
+    QVERIFY(people && people->placedWindow() != people.data());
+    QPointer<UpdateADR_DAT> form = t.runFrom<UpdateADR_DAT>(people, people->people()->insertButton());
+    QVERIFY(form && form->placedWindow() != form.data());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->country()));
+    // What the user types first goes into "Stát".
+    QTest::keyClicks(QApplication::focusWidget(), "Slovensko");
+    QCOMPARE(form->country()->text(), QStringLiteral("Slovensko"));
+    t.reporter().answer(ErrorReporter::Answer::Yes);
+    form->placedWindow()->close();
+    QTRY_VERIFY(!form || form->isFinished());
+    people->placedWindow()->close();
+    QTRY_VERIFY(!people || people->isFinished());
+    Shell::setFrameArea(nullptr);
 }
 
 void TstUpdateADR_DAT::insertWithOnlyANameShowsTheCodeAtOnce()

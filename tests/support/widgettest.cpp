@@ -59,6 +59,22 @@ QList<QWidget *> focusOrder(QWidget *from, const QList<QWidget *> &among)
     return chain;
 }
 
+QList<QWidget *> tabOrder(QWidget *from, const QList<QWidget *> &among, bool back)
+{
+    QWidget *window = from->window();
+    from->setFocus(Qt::OtherFocusReason);
+    QList<QWidget *> reached;
+    for (int presses = 0; presses < 200 && reached.size() < among.size(); ++presses) {
+        QWidget *now = window->focusWidget();
+        if (!now || (presses > 0 && now == from))
+            break;
+        if (among.contains(now) && !reached.contains(now))
+            reached << now;
+        QTest::keyClick(now, Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+    return reached;
+}
+
 QStringList labelTexts(const QWidget *window)
 {
     QStringList out;

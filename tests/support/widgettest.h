@@ -59,6 +59,11 @@ void retype(QLineEdit *edit, const QString &text);
 
 // The widgets of `among` in the order the Tab key reaches them, starting at `from`.
 QList<QWidget *> focusOrder(QWidget *from, const QList<QWidget *> &among);
+// The same with the key pressed, as a user does: the focus put on `from`, then Tab (Shift+Tab
+// with `back`) pressed until it has reached every widget of `among` or comes round again; the
+// widgets of `among` it reached, in turn. Unlike focusOrder() it passes by what the window
+// would not let the key reach (a control on a tab page that is not in front).
+QList<QWidget *> tabOrder(QWidget *from, const QList<QWidget *> &among, bool back = false);
 // The texts of every label of `window`.
 QStringList labelTexts(const QWidget *window);
 // The widget with the keyboard focus: the application's, or the one `window` would give it.
