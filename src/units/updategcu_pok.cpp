@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <algorithm>
+
 UpdateGCU_POK::UpdateGCU_POK(DataContext &context, Request request, QWidget *parent)
     : RecordForm(QStringLiteral("UpdateGCU_POK"), context, request, TableId::GCU_POK, parent)
 {
@@ -27,18 +29,24 @@ UpdateGCU_POK::UpdateGCU_POK(DataContext &context, Request request, QWidget *par
         place(g, x, y, width, height);
         return g;
     };
-    // A prompt with its entry (and a hint after it) in a group, at dialog units of the group.
+    // A prompt with its entry (and a hint after it) in a group, at dialog units of the group. The
+    // prompt is as wide as its text needs where the window's font is wider than designed; the
+    // entry and the hint follow it.
     auto entry = [&](QWidget *g, const QString &prompt, int field, const QString &picture, int x, int y,
                      int promptWidth, int entryWidth, const QString &hint = QString()) {
         auto *label = new QLabel(prompt, g);
         place(label, x, y + 2, promptWidth, 10);
+        label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+        const int entryX = label->geometry().right() + 1 + duX(2);
         auto *e = new FieldEdit(picture, g);
         e->setObjectName(QString::fromLatin1(tableDef(TableId::GCU_POK).fields[size_t(field)].name));
-        place(e, x + promptWidth + 2, y, entryWidth, 12);
+        place(e, 0, y, entryWidth, 12);
+        e->move(entryX, e->y());
         label->setBuddy(e);
         if (!hint.isEmpty()) {
             auto *h = new QLabel(hint, g);
-            place(h, x + promptWidth + entryWidth + 5, y + 2, 24, 10);
+            place(h, 0, y + 2, 0, 10);
+            h->setGeometry(e->geometry().right() + 1 + duX(3), h->y(), h->sizeHint().width(), h->height());
         }
         bind(e, field);
         setHistoryField(e);
@@ -53,21 +61,21 @@ UpdateGCU_POK::UpdateGCU_POK(DataContext &context, Request request, QWidget *par
 
     QGroupBox *nastaveni = group(QStringLiteral("Nastavení"), 6, 54, 243, 46);
     FieldEdit *idGcu = entry(nastaveni, QStringLiteral("Číslo GCU:"), GCP::ID_GCU, QStringLiteral("@n3"), 8, 12,
-                             60, 24);
+                             68, 24);
     FieldEdit *verze = entry(nastaveni, QStringLiteral("Verze GCU:"), GCP::VERZE_GCU, QStringLiteral("@n3"), 120, 12,
                              50, 24, QStringLiteral("(1,2)"));
     FieldEdit *smycka = entry(nastaveni, QStringLiteral("Pracovní smycka:"), GCP::SMYCKA, QStringLiteral("@n3"), 8,
-                              28, 60, 24);
+                              28, 68, 24);
     FieldEdit *pouziti = entry(nastaveni, QStringLiteral("Použití:"), GCP::POUZITI, QStringLiteral("@n3"), 120, 28,
                                50, 24);
 
-    QGroupBox *vystup = group(QStringLiteral("Výstup"), 6, 104, 118, 60);
+    QGroupBox *vystup = group(QStringLiteral("Výstup"), 6, 104, 130, 60);
     FieldEdit *zamek = entry(vystup, QStringLiteral("Zámek na výstupu:"), GCP::ZAMEK_NA_VYSTUPU,
-                             QStringLiteral("@n3"), 6, 14, 62, 22);
+                             QStringLiteral("@n3"), 6, 14, 74, 22);
     FieldEdit *zpozdeni = entry(vystup, QStringLiteral("Zpozdeni rele:"), GCP::ZPOZDENI_RELE, QStringLiteral("@n3"),
-                                6, 32, 62, 22, QStringLiteral("(sec)"));
+                                6, 32, 74, 22, QStringLiteral("(sec)"));
 
-    QGroupBox *zvuk = group(QStringLiteral("Zvuk:"), 130, 104, 119, 60);
+    QGroupBox *zvuk = group(QStringLiteral("Zvuk:"), 140, 104, 109, 60);
     FieldEdit *zvukError = entry(zvuk, QStringLiteral("Zvuk Error:"), GCP::POUZIVAT_ZVUK_ERROR,
                                  QStringLiteral("@n1"), 6, 12, 48, 16, QStringLiteral("(3)"));
     FieldEdit *zvukOk = entry(zvuk, QStringLiteral("Zvuk OK:"), GCP::POUZIVAT_ZVUK_OK, QStringLiteral("@n1"), 6, 27,

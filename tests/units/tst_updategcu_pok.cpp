@@ -7,6 +7,8 @@
 #include "updategcu_pok.h"
 #include "windowfixture.h"
 
+#include <QGroupBox>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
@@ -31,6 +33,7 @@ class TstUpdateGCU_POK : public QObject
 private slots:
     void newUnitShowsTheDefaults();
     void secondUnitNumberZeroIsRefused();
+    void promptsAndHintsShowWhole();
 };
 
 void TstUpdateGCU_POK::newUnitShowsTheDefaults()
@@ -91,6 +94,35 @@ void TstUpdateGCU_POK::secondUnitNumberZeroIsRefused()
     const std::vector<Record> units = storedUnits(t.path());
     QCOMPARE(units.size(), size_t(2));
     QCOMPARE(units[1].integer(GCP::ID_GCU), 4);
+}
+
+void TstUpdateGCU_POK::promptsAndHintsShowWhole()
+{
+    WindowFixture t;
+    UpdateGCU_POK *form = t.openForm<UpdateGCU_POK>(Request::Insert);
+    QVERIFY(form);
+    const QList<QGroupBox *> groups = form->findChildren<QGroupBox *>();
+    QCOMPARE(groups.size(), 4);
+    int prompts = 0;
+    for (const QGroupBox *g : groups) {
+        const QList<QWidget *> inside = g->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        for (const QWidget *w : inside) {
+            const auto *label = qobject_cast<const QLabel *>(w);
+            const QString name = label ? label->text() : w->objectName();
+            // Each prompt and hint as wide as its text, everything within its group's frame, and
+            // nothing on top of another.
+            if (label) {
+                QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(name));
+                ++prompts;
+            }
+            QVERIFY2(g->contentsRect().contains(w->geometry()), qPrintable(name));
+            for (const QWidget *other : inside)
+                QVERIFY2(other == w || !other->geometry().intersects(w->geometry()), qPrintable(name));
+        }
+    }
+    QCOMPARE(prompts, 11 + 5);  // the prompts of the fields and the five hints
+    QVERIFY(labelTexts(form).contains(QStringLiteral("Pracovní smycka:")));
+    QVERIFY(labelTexts(form).contains(QStringLiteral("Zámek na výstupu:")));
 }
 
 QTEST_MAIN(TstUpdateGCU_POK)
