@@ -8,6 +8,7 @@
 #include "scratchdir.h"
 #include "scriptedreporter.h"
 #include "settingsfile.h"
+#include "sqlitestore.h"
 #include "tablecheck.h"
 #include "tablefixtures.h"
 
@@ -34,6 +35,8 @@ private slots:
     // Files in bad shape.
     void startUpGoesOnPastABadCoreTable_data();
     void startUpGoesOnPastABadCoreTable();
+    void tableOfOurNameWithOtherColumns_data();
+    void tableOfOurNameWithOtherColumns();
     void checkRepairsDamagedKeys_data();
     void checkRepairsDamagedKeys();
     void damagedKeyPageIsRebuiltInUse();
@@ -161,6 +164,7 @@ void TstBadFiles::startUpGoesOnPastABadCoreTable_data()
     row("GCU_POK is zeros", TableId::GCU_POK, "zeros", {MessageId::NotADatabase}, true);
     row("LOG_POKOJE is a table file header only", TableId::LOG_POKOJE, "header", {MessageId::NotADatabase}, true);
     row("STATE is another program's database", TableId::STATE, "foreign", {MessageId::NotADatabase}, true);
+    row("STATE has other columns", TableId::STATE, "other columns", {MessageId::NotADatabase}, true);
     row("SETINGS is read-only", TableId::SETINGS, "read-only", {MessageId::AccessDenied}, true);
     row("GCU_POK is missing", TableId::GCU_POK, "missing", {}, false);
     row("STATE is an empty file", TableId::STATE, "empty", {}, false);
@@ -205,6 +209,14 @@ void TstBadFiles::startUpGoesOnPastABadCoreTable()
                               nullptr, nullptr, nullptr),
                  SQLITE_OK);
         sqlite3_close(db);
+    } else if (shape == QLatin1String("other columns")) {
+        QFile::remove(path);
+        sqlite3 *db = nullptr;
+        sqlite3_open(QFile::encodeName(path).constData(), &db);
+        QCOMPARE(sqlite3_exec(db, "CREATE TABLE STATE (ID INTEGER PRIMARY KEY, FOO TEXT); INSERT INTO STATE VALUES (1, 'x')",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(db);
     } else if (shape == QLatin1String("read-only")) {
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     } else if (shape == QLatin1String("missing")) {
@@ -223,6 +235,7 @@ void TstBadFiles::startUpGoesOnPastABadCoreTable()
         ProgramSession s(dir.path(), platform);
         s.start();
         s.openMain();
+        QEXPECT_FAIL("STATE has other columns", "a table of our name with other columns is taken for ours", Abort);
         QCOMPARE(reporter.ids(), told);
         for (const ScriptedReporter::Entry &e : reporter.entries())
             QVERIFY2(e.text.contains(QLatin1String(tableDef(bad).externalName)), qPrintable(e.text));
@@ -253,6 +266,61 @@ void TstBadFiles::startUpGoesOnPastABadCoreTable()
         QCOMPARE(fileIntegrityProblems(path), QString());
     QCOMPARE(dump(dir.path(), bad == TableId::SETINGS ? TableId::STATE : TableId::SETINGS), othersBefore);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void TstBadFiles::tableOfOurNameWithOtherColumns_data()
+{
+    QTest::addColumn<QByteArray>("create");
+    QTest::newRow("other columns") << QByteArray("CREATE TABLE CARDS (ID INTEGER PRIMARY KEY, FOO TEXT)");
+    QTest::newRow("one column fewer")
+        << SqliteStore::schemaSql(tableDef(TableId::CARDS)).first().replace(QStringLiteral(", \"CASOVA_PLATNOST_BALNEA\" INTEGER NOT NULL DEFAULT 0"), QString()).toUtf8();
+    QTest::newRow("two columns swapped")
+        << SqliteStore::schemaSql(tableDef(TableId::CARDS)).first().replace(QStringLiteral("\"KOD\""), QStringLiteral("\"X\"")).replace(QStringLiteral("\"KOD_RFID\""), QStringLiteral("\"KOD\"")).replace(QStringLiteral("\"X\""), QStringLiteral("\"KOD_RFID\"")).toUtf8();
+}
+
+// A table file of the card table's name whose table has other columns (someone's own table, an
+// older or newer layout): `halvane check` and the windows treat it as another program's
+// database. It is never written (no key is added, no row changed), no card is shown from it,
+// and no message ever shows a statement.
+void TstBadFiles::tableOfOurNameWithOtherColumns()
+{
+    QFETCH(QByteArray, create);
+    ScratchDir dir;
+    ScriptedReporter reporter;
+    const QString path = tablePath(dir.path(), TableId::CARDS);
+    {
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, create.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "INSERT INTO CARDS (ID) VALUES (7)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const QByteArray before = bytesOf(path);
+
+    const TableCheckReport report = checkTables(dir.path());
+    QEXPECT_FAIL("", "check adds keys to it and calls it sound", Abort);
+    QVERIFY(!report.sound());
+    for (const TableCheckLine &l : report.lines)
+        if (l.table == TableId::CARDS)
+            QCOMPARE(l.state, TableCheckLine::NotADatabase);
+    QVERIFY2(bytesOf(path) == before, "check wrote into the file");
+
+    // The card list reads nothing from it; a card form's insert and change are refused.
+    DataContext ctx(dir.path());
+    FileManager &cards = ctx.file(TableId::CARDS);
+    std::vector<Record> rows;
+    QVERIFY(!cards.readPage(PageRequest::forKey(cards.def(), CAR::KeyKod), &rows).ok());
+    QVERIFY(rows.empty());
+    QVERIFY(!cards.fetch(CAR::Primary, {7}));
+    cards.record().clear();
+    cards.record().setText(CAR::KOD, QStringLiteral("0001"));
+    QVERIFY(!cards.insert().ok());
+    QVERIFY(!cards.update().ok());
+    QVERIFY2(bytesOf(path) == before, "a form wrote into the file");
+    QVERIFY(reporter.saw(MessageId::NotADatabase));
+    for (const ScriptedReporter::Entry &e : reporter.entries())
+        for (const char *word : {"SELECT", "INSERT", "UPDATE", "DELETE", "CREATE", "\"KOD\""})
+            QVERIFY2(!e.text.contains(QLatin1String(word), Qt::CaseInsensitive), qPrintable(e.text));
 }
 
 void TstBadFiles::checkRepairsDamagedKeys_data()
