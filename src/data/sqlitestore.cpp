@@ -117,6 +117,59 @@ int exec(sqlite3 *db, const QString &sql)
     return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
 }
 
+// Settings every connection of the store gets: extended result codes, and double-quoted texts
+// taken for names only, so that a name the table does not have is an error and never a
+// string constant (which SQLite would otherwise read it as, and even index).
+void configureConnection(sqlite3 *db)
+{
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+}
+
+// The rows of a one-column query, as text.
+QStringList texts(sqlite3 *db, const QString &sql, const QString &arg = QString(), int *rc = nullptr)
+{
+    QStringList out;
+    sqlite3_stmt *st = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    int r = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr);
+    if (r == SQLITE_OK) {
+        const QByteArray a = arg.toUtf8();
+        if (!arg.isNull())
+            sqlite3_bind_text(st, 1, a.constData(), int(a.size()), SQLITE_TRANSIENT);
+        while ((r = sqlite3_step(st)) == SQLITE_ROW) {
+            const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+            out << (p ? QString::fromUtf8(p, sqlite3_column_bytes(st, 0)) : QString());
+        }
+        if (r == SQLITE_DONE)
+            r = SQLITE_OK;
+    }
+    sqlite3_finalize(st);
+    if (rc)
+        *rc = r;
+    return out;
+}
+
+QStringList columnsOf(sqlite3 *db, const QString &schema, const char *table, int *rc)
+{
+    return texts(db, QStringLiteral("SELECT name FROM pragma_table_info(?, '%1') ORDER BY cid").arg(schema),
+                 QLatin1String(table), rc);
+}
+
+// Whether the columns of a table in a file are the table's layout: the same names (SQLite does
+// not tell letter case apart in them) in the same order, no more and no fewer. A table of our
+// name with other columns belongs to another program.
+bool sameLayout(const TableDef &def, const QStringList &columns)
+{
+    if (columns.size() != qsizetype(def.fields.size()))
+        return false;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        if (columns[i].compare(QLatin1String(def.fields[size_t(i)].name), Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
+}
+
 // The system refused the file for writing (its permissions), as opposed to failing to read it.
 bool refusedAccess(int rc)
 {
@@ -318,7 +371,7 @@ OpenState SqliteStore::open(TableId table, QString *errorText)
         return existingFileState(rc);
     }
     sqlite3_busy_handler(db, &SqliteStore::onBusy, this);
-    sqlite3_extended_result_codes(db, 1);
+    configureConnection(db);
     CzechCollation::install(db);
     // Reading the schema first: a file that is not a database fails here, before anything is written.
     sqlite3_stmt *st = nullptr;
@@ -358,6 +411,19 @@ OpenState SqliteStore::open(TableId table, QString *errorText)
             *errorText = QStringLiteral("no table %1").arg(QLatin1String(def.label));
         sqlite3_close(db);
         return OpenState::NotADatabase;
+    }
+    // A table of our name whose columns are not the layout's is not ours either: reading it
+    // would show another program's values as ours, and writing it would damage them.
+    if (found) {
+        const QStringList columns = columnsOf(db, QStringLiteral("main"), def.label, &rc);
+        if (rc != SQLITE_OK || !sameLayout(def, columns)) {
+            if (errorText)
+                *errorText = rc != SQLITE_OK ? QString::fromUtf8(sqlite3_errmsg(db))
+                                             : QStringLiteral("the table %1 has other columns than the program's (%2)")
+                                                   .arg(QLatin1String(def.label), columns.join(QStringLiteral(", ")));
+            sqlite3_close(db);
+            return rc != SQLITE_OK ? existingFileState(rc) : OpenState::NotADatabase;
+        }
     }
     if (!readOnly) {
         exec(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
@@ -492,8 +558,8 @@ sqlite3_stmt *SqliteStore::prepare(sqlite3 *db, const QString &sql, StoreResult 
     const QByteArray utf8 = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr);
     if (rc != SQLITE_OK) {
+        // The store's reason alone: a message never shows a statement.
         *result = failure(db, rc);
-        result->text += QStringLiteral(" [") + sql + QLatin1Char(']');
         return nullptr;
     }
     m_cache.emplace(key, st);

@@ -235,7 +235,6 @@ void TstBadFiles::startUpGoesOnPastABadCoreTable()
         ProgramSession s(dir.path(), platform);
         s.start();
         s.openMain();
-        QEXPECT_FAIL("STATE has other columns", "a table of our name with other columns is taken for ours", Abort);
         QCOMPARE(reporter.ids(), told);
         for (const ScriptedReporter::Entry &e : reporter.entries())
             QVERIFY2(e.text.contains(QLatin1String(tableDef(bad).externalName)), qPrintable(e.text));
@@ -298,7 +297,6 @@ void TstBadFiles::tableOfOurNameWithOtherColumns()
     const QByteArray before = bytesOf(path);
 
     const TableCheckReport report = checkTables(dir.path());
-    QEXPECT_FAIL("", "check adds keys to it and calls it sound", Abort);
     QVERIFY(!report.sound());
     for (const TableCheckLine &l : report.lines)
         if (l.table == TableId::CARDS)
