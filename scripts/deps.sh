@@ -8,6 +8,7 @@ packages=(
   libsqlite3-dev libsimpleini-dev libgl-dev
   fonts-dejavu-core
   clang libclang-rt-14-dev
+  xvfb qt6-qpa-plugins
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -8,20 +8,12 @@
 //
 // DIR is the current directory when not given.
 
-#include "alarmgcu.h"
-#include "all_settings.h"
-#include "browseadresar.h"
-#include "browsecards.h"
-#include "browsegcu_pok.h"
-#include "browselog_pokoje.h"
-#include "browsepristupy.h"
 #include "consolereporter.h"
 #include "demogenerator.h"
 #include "errorreporter.h"
-#include "kalendar.h"
 #include "mainframe.h"
 #include "messageboxreporter.h"
-#include "nastaveni.h"
+#include "programwindows.h"
 #include "reportcommand.h"
 #include "tablecheck.h"
 #include "translations.h"
@@ -35,7 +27,6 @@
 #include <QTextStream>
 
 #include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -209,18 +200,7 @@ int runProgram(int argc, char **argv, const CommandLine &line)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("halvane"));
-    const MainFrame::Commands windows = {
-        {QStringLiteral("BrowseLOG_POKOJE"), startBrowseLOG_POKOJE},
-        {QStringLiteral("BrowseCARDS"), startBrowseCARDS},
-        {QStringLiteral("BrowseGCU_POK"), startBrowseGCU_POK},
-        {QStringLiteral("Nastaveni"), startNastaveni},
-        {QStringLiteral("Kalendar"), startKalendar},
-        {QStringLiteral("alarmGCU"), startalarmGCU},
-        {QStringLiteral("all_settings"), startall_settings},
-        {QStringLiteral("BrowseAdresar"), startBrowseAdresar},
-        {QStringLiteral("BrowsePristupy"), startBrowsePristupy},
-    };
-    return MainFrame::runProgram(line.dataDir, windows);
+    return MainFrame::runProgram(line.dataDir, programWindows());
 }
 
 } // namespace

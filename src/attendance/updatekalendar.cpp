@@ -57,13 +57,7 @@ UpdateKalendar::UpdateKalendar(DataContext &context, Request request, QWidget *p
     connect(m_ok, &QPushButton::clicked, this, &RecordForm::accept);
     connect(m_cancel, &QPushButton::clicked, this, &RecordForm::reject);
 
-    setTabOrder(m_sheet, m_nazev);
-    setTabOrder(m_nazev, m_dnu);
-    setTabOrder(m_dnu, m_hodin);
-    setTabOrder(m_hodin, m_mesic);
-    setTabOrder(m_mesic, m_rok);
-    setTabOrder(m_rok, m_ok);
-    setTabOrder(m_ok, m_cancel);
+    setTabOrder({m_sheet, m_nazev, m_dnu, m_hodin, m_mesic, m_rok, m_ok, m_cancel});
 }
 
 bool UpdateKalendar::refuse(int field, FieldEdit *entry, const QString &text)

@@ -102,13 +102,7 @@ UpdateLOG_POKOJE::UpdateLOG_POKOJE(DataContext &context, Request request, qint32
     setHistoryField(m_card);
     setHistoryField(m_note);
 
-    setTabOrder(m_action, m_date->entry());
-    setTabOrder(m_date->entry(), m_date->calendarButton());
-    setTabOrder(m_date->calendarButton(), m_time);
-    setTabOrder(m_time, m_card);
-    setTabOrder(m_card, m_note);
-    setTabOrder(m_note, m_save);
-    setTabOrder(m_save, m_cancel);
+    setTabOrder({m_action, m_date->entry(), m_date->calendarButton(), m_time, m_card, m_note, m_save, m_cancel});
 }
 
 UpdateLOG_POKOJE::~UpdateLOG_POKOJE() = default;

@@ -118,11 +118,7 @@ BrowseCARDS::BrowseCARDS(DataContext &context, QWidget *parent)
     });
     connect(m_list, &BrowseList::readFailed, this, [this] { placedWindow()->close(); });
 
-    setTabOrder(m_list, insertButton());
-    setTabOrder(insertButton(), changeButton());
-    setTabOrder(changeButton(), deleteButton());
-    setTabOrder(deleteButton(), m_tabs);
-    setTabOrder(m_tabs, m_close);
+    setTabOrder({m_list, insertButton(), changeButton(), deleteButton(), m_tabs, m_close});
 }
 
 BrowseCARDS::~BrowseCARDS() = default;

@@ -110,8 +110,7 @@ UpdateCARDS::UpdateCARDS(DataContext &context, Request request, QWidget *parent)
     const QList<QWidget *> order = {m_rfid,     m_holder,       m_roomNumber, m_note, m_active,       m_allEntrances,
                                     m_category, m_timeValidity, m_kind,       m_validityDate, m_validityTime,
                                     m_save,     m_cancel};
-    for (qsizetype i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    setTabOrder(order);
 
     for (BoundControl *c : std::initializer_list<BoundControl *>{m_rfid, m_roomNumber, m_note, m_active, m_allEntrances,
                                                                  m_category, m_timeValidity, m_kind, m_validityDate,

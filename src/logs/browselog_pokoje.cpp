@@ -178,15 +178,8 @@ BrowseLOG_POKOJE::BrowseLOG_POKOJE(DataContext &context, QWidget *parent)
     bottom->addWidget(m_close);
     layout->addLayout(bottom);
 
-    setTabOrder(m_list->view(), insertButton());
-    setTabOrder(insertButton(), changeButton());
-    setTabOrder(changeButton(), deleteButton());
-    setTabOrder(deleteButton(), m_tag);
-    setTabOrder(m_tag, m_tagAll);
-    setTabOrder(m_tagAll, m_untagAll);
-    setTabOrder(m_untagAll, m_reverse);
-    setTabOrder(m_reverse, m_show);
-    setTabOrder(m_show, m_close);
+    setTabOrder({m_list->view(), insertButton(), changeButton(), deleteButton(), m_tag, m_tagAll, m_untagAll, m_reverse,
+                 m_show, m_close});
 }
 
 BrowseLOG_POKOJE::~BrowseLOG_POKOJE() = default;

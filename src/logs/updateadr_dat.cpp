@@ -112,8 +112,7 @@ UpdateADR_DAT::UpdateADR_DAT(DataContext &context, Request request, QWidget *par
     const QList<QWidget *> order = {m_country, m_name,  m_personalNumber, m_password, m_street,
                                     m_town,    m_postcode, m_mobile,      m_telephone, m_note,
                                     m_fax,     m_gsm,   m_save,           m_cancel};
-    for (qsizetype i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    setTabOrder(order);
 }
 
 UpdateADR_DAT::~UpdateADR_DAT() = default;

@@ -22,7 +22,7 @@ EntrySheetForm::EntrySheetForm(const QString &procedure, DataContext &context, R
     sheet->addTab(page, QStringLiteral("&1) General"));
     place(sheet, 4, 4, 155, 72);
 
-    QWidget *previous = sheet;
+    QList<QWidget *> order{sheet};
     for (const Entry &e : entries) {
         const int row = int(m_entries.size());
         auto *label = new QLabel(e.prompt, page);
@@ -32,8 +32,7 @@ EntrySheetForm::EntrySheetForm(const QString &procedure, DataContext &context, R
         label->setBuddy(edit);
         bind(edit, e.field);
         setHistoryField(edit);
-        setTabOrder(previous, edit);
-        previous = edit;
+        order.append(edit);
         m_entries.append(edit);
     }
 
@@ -54,7 +53,5 @@ EntrySheetForm::EntrySheetForm(const QString &procedure, DataContext &context, R
     connect(m_cancel, &QPushButton::clicked, this, &RecordForm::reject);
     connect(m_help, &QPushButton::clicked, this, [this, procedure] { HelpWindow::showTopic(procedure, this); });
 
-    setTabOrder(previous, m_ok);
-    setTabOrder(m_ok, m_cancel);
-    setTabOrder(m_cancel, m_help);
+    setTabOrder(order + QList<QWidget *>{m_ok, m_cancel, m_help});
 }

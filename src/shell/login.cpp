@@ -94,9 +94,7 @@ Login::Login(DataContext &context, QWidget *parent)
     placeLine(m_storno, 140, 116, 52, 16);
     connect(m_storno, &QPushButton::clicked, this, [this] { closeWith(Response::Cancelled); });
 
-    setTabOrder(m_people, m_password);
-    setTabOrder(m_password, m_ok);
-    setTabOrder(m_ok, m_storno);
+    setTabOrder({m_people, m_password, m_ok, m_storno});
 }
 
 Login::~Login() = default;

@@ -23,6 +23,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -30,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -60,8 +62,25 @@ MainFrame::MainFrame(DataContext &context, QWidget *parent)
     m_area = new QMdiArea(this);
     m_area->setObjectName(QStringLiteral("frameArea"));
     m_area->viewport()->installEventFilter(this);
+    // A window larger than the screen can hold is reached by scrolling the area.
+    m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A window that comes to the front over a maximised one keeps its own size (and the other
+    // stays maximised behind it): a form is never maximised because its list is.
+    m_area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(m_area);
     Shell::setFrameArea(m_area);
+
+    // Ctrl+F4 closes the window in front, as the program's users know it, on every desktop
+    // (some give a frame's windows only Ctrl+W).
+    const QKeySequence ctrlF4(Qt::CTRL | Qt::Key_F4);
+    if (!QKeySequence::keyBindings(QKeySequence::Close).contains(ctrlF4)) {
+        auto *closeKey = new QShortcut(ctrlF4, this);
+        connect(closeKey, &QShortcut::activated, this, [this] {
+            if (QMdiSubWindow *sub = m_area->activeSubWindow())
+                sub->close();
+        });
+    }
 
     buildMenus();
     buildToolbar();
@@ -245,19 +264,9 @@ void MainFrame::restorePlacement()
         move(duX(*p.x), duY(*p.y));
     if (p.width && p.height)
         resize(duX(*p.width), duY(*p.height));
-    if (bounds.isValid()) {
-        // Within the visible desktop: a frame is never restored out of reach.
-        QRect r = frameGeometry();
-        if (r.right() > bounds.right())
-            r.moveRight(bounds.right());
-        if (r.bottom() > bounds.bottom())
-            r.moveBottom(bounds.bottom());
-        if (r.left() < bounds.left())
-            r.moveLeft(bounds.left());
-        if (r.top() < bounds.top())
-            r.moveTop(bounds.top());
-        move(r.topLeft());
-    }
+    // Within the visible desktop: a frame is never restored out of reach.
+    if (bounds.isValid())
+        move(Shell::withinBounds(frameGeometry(), bounds).topLeft());
     if (p.isMaximized())
         setWindowState(windowState() | Qt::WindowMaximized);
 }
@@ -392,16 +401,15 @@ int MainFrame::runProgram(const QString &directory, const Commands &commands)
     setCurrentProcedure(MainSection);
     WaitWindow::runWhile([&session] { session.openMain(); });
 
-    int code = 0;
-    {
-        MainFrame frame(session.context());
-        for (const auto &[procedure, factory] : commands)
-            frame.setCommand(procedure, factory);
-        connect(&frame, &MainFrame::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-        frame.openFrame();
-        code = QApplication::exec();
-    }
+    auto frame = std::make_unique<MainFrame>(session.context());
+    for (const auto &[procedure, factory] : commands)
+        frame->setCommand(procedure, factory);
+    connect(frame.get(), &MainFrame::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    frame->openFrame();
+    int code = QApplication::exec();
 
+    // The normal end comes before the frame and its windows are taken down: the settings are
+    // written whatever happens while the widgets go.
     session.closeMain();
     Shell::setSettings(nullptr);
     setCurrentProcedure(QString());
@@ -410,6 +418,7 @@ int MainFrame::runProgram(const QString &directory, const Commands &commands)
         if (code == 0)
             code = 1;
     }
+    frame.reset();
     setGlobalErrors(nullptr);
     return code;
 }

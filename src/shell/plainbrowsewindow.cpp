@@ -67,11 +67,8 @@ PlainBrowseWindow::PlainBrowseWindow(const QString &procedure, DataContext &cont
     connect(m_close, &QPushButton::clicked, this, [this] { placedWindow()->close(); });
     connect(m_list, &BrowseList::readFailed, this, [this] { finish(Response::Cancelled); });
 
-    setTabOrder(m_list, insertButton());
-    setTabOrder(insertButton(), changeButton());
-    setTabOrder(changeButton(), deleteButton());
-    setTabOrder(deleteButton(), m_sheet);
-    setTabOrder(m_sheet, m_close);
+    // The record buttons lie on the sheet's page: after them the Tab key goes to its tab.
+    setTabOrder({m_list, insertButton(), changeButton(), deleteButton(), m_sheet, m_close});
 
     setDesignedSize(design.widthDu, design.heightDu, true);
 }

@@ -57,6 +57,28 @@ void ProcedureWindow::placeLine(QWidget *w, int x, int y, int width, int height)
     w->setGeometry(duX(x), duY(y), duX(width), qMax(duY(height), w->sizeHint().height()));
 }
 
+void ProcedureWindow::setTabOrder(const QList<QWidget *> &order)
+{
+    // Qt moves a widget behind the one before it together with the widgets it holds that follow
+    // it in the chain. When those include the one before it, the chain comes out with links that
+    // do not lead back; as the window's widgets are deleted, the frame keeps links to widgets
+    // that are gone, and the next window opened or closed in the frame walks into them.
+    QWidget *previous = nullptr;
+    for (QWidget *w : order) {
+        QWidget *next = w;
+        if (previous && next->isAncestorOf(previous))
+            next = next->focusProxy();
+        if (!next || (previous && next->isAncestorOf(previous))) {
+            qWarning("%s: %s holds the widget before it in the tab order and is left out", qPrintable(m_procedure),
+                     w->metaObject()->className());
+            continue;
+        }
+        if (previous)
+            QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
+}
+
 void ProcedureWindow::setWallpaper(Wallpaper paint)
 {
     m_paintWallpaper = std::move(paint);
@@ -127,14 +149,37 @@ void ProcedureWindow::openWindow()
     restorePlacement();
     m_placed = true;
     placedWindow()->show();
+    if (m_sub)
+        fitIntoFrame();
     placedWindow()->raise();
     activateWindow();
+}
+
+void ProcedureWindow::fitIntoFrame()
+{
+    QMdiArea *area = m_sub->mdiArea();
+    if (!area || m_sub->isMaximized() || m_sub->isMinimized())
+        return;
+    // A window larger than the frame's area: the frame grows to hold it, within the screen,
+    // unless it is maximised. What the screen cannot hold, the area scrolls to.
+    QWidget *frame = area->window();
+    const QSize missing = m_sub->size() - area->viewport()->size();
+    if ((missing.width() > 0 || missing.height() > 0) &&
+        !(frame->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        const QRect outer = frame->frameGeometry();
+        QRect target = outer.adjusted(0, 0, qMax(0, missing.width()), qMax(0, missing.height()));
+        if (QScreen *screen = frame->screen())
+            target = Shell::withinBounds(target, screen->availableGeometry()).intersected(screen->availableGeometry());
+        frame->move(target.topLeft());
+        frame->resize(target.size() - (outer.size() - frame->size()));
+    }
+    m_sub->move(Shell::withinBounds(m_sub->frameGeometry(), area->viewport()->rect()).topLeft());
 }
 
 void ProcedureWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_sub) {
+    if (m_sub && !m_sub->isMaximized()) {
         // The frame of a sub-window grows by its own decorations around the designed size.
         const QSize frame = m_sub->size() - size();
         m_sub->setMinimumSize(minimumSize() + frame);
@@ -150,6 +195,9 @@ void ProcedureWindow::runChild(ProcedureWindow *child, std::function<void(Respon
         setCurrentProcedure(m_procedure);
         if (done)
             done(response);
+        // The window that started the form comes back to the front, not another of the frame.
+        if (m_sub && m_sub->mdiArea())
+            m_sub->mdiArea()->setActiveSubWindow(m_sub);
         placedWindow()->raise();
         activateWindow();
     });
@@ -226,29 +274,14 @@ void ProcedureWindow::restorePlacement()
                 resize(client);
         }
     }
-    // Within the visible desktop (or the frame's area), stored or placed by the frame: a window
-    // is never out of reach, and one larger than the area shows its top left corner (its title,
-    // its first columns and its menus).
-    QRect bounds;
-    if (QMdiArea *area = Shell::frameArea(); area && m_sub)
-        bounds = area->viewport()->rect();
-    else if (QScreen *s = QGuiApplication::primaryScreen())
-        bounds = s->availableGeometry();
-    if (bounds.isValid()) {
-        QRect r = w->frameGeometry();
-        if (r.right() > bounds.right())
-            r.moveRight(bounds.right());
-        if (r.bottom() > bounds.bottom())
-            r.moveBottom(bounds.bottom());
-        if (r.left() < bounds.left())
-            r.moveLeft(bounds.left());
-        if (r.top() < bounds.top())
-            r.moveTop(bounds.top());
-        w->move(r.topLeft());
-    }
+    // A window of its own is kept within the visible desktop (one in the frame within the frame's
+    // area once it shows, fitIntoFrame()): a window is never out of reach.
+    if (QScreen *s = QGuiApplication::primaryScreen(); s && !m_sub)
+        w->move(Shell::withinBounds(w->frameGeometry(), s->availableGeometry()).topLeft());
     if (!p.isStored())
         return;
-    if (p.isMaximized())
+    // A window of a fixed size (a form) is never maximised, whatever an earlier run stored.
+    if (p.isMaximized() && m_resizable)
         w->setWindowState(w->windowState() | Qt::WindowMaximized);
     else
         w->setWindowState(w->windowState() & ~Qt::WindowMaximized);
@@ -261,7 +294,7 @@ void ProcedureWindow::storePlacement()
         return;
     QWidget *w = placedWindow();
     PlacementState s;
-    s.maximized = w->isMaximized();
+    s.maximized = m_resizable && w->isMaximized();
     s.minimized = w->isMinimized();
     s.resizable = m_resizable;
     const int cw = qMax(1, fontMetrics().averageCharWidth());
@@ -271,4 +304,6 @@ void ProcedureWindow::storePlacement()
     s.width = (width() * 4 + cw / 2) / cw;
     s.height = (height() * 8 + ch / 2) / ch;
     writePlacement(*settings, m_procedure, s);
+    // Written at once: the placement survives whatever may end the program before its end.
+    settings->save();
 }

@@ -76,6 +76,12 @@ signals:
 protected:
     // Ends the window with a response.
     void finish(Response response);
+    // The order in which the Tab key goes through `order` (each widget after the one before
+    // it). Windows set their tab order only through this: a widget that holds the widget before
+    // it (a tab sheet after a button on one of its pages) stands for the widget it passes its
+    // focus to (the sheet's tab bar), since Qt would move it, with what it holds, behind a part
+    // of itself and break the chain the keyboard focus follows.
+    void setTabOrder(const QList<QWidget *> &order);
     // Whether the window may close now (a form asks about unsaved changes here).
     virtual bool canClose() { return true; }
     // Opened after the window was made and before it shows; closed when it finishes.
@@ -92,6 +98,8 @@ protected:
 
 private:
     void restorePlacement();
+    // Keeps a window of the frame within the frame's area, growing the frame when it is smaller.
+    void fitIntoFrame();
     void storePlacement();
 
     QString m_procedure;

@@ -46,6 +46,19 @@ QMdiArea *frameArea()
     return area.data();
 }
 
+QRect withinBounds(QRect r, const QRect &bounds)
+{
+    if (r.right() > bounds.right())
+        r.moveRight(bounds.right());
+    if (r.bottom() > bounds.bottom())
+        r.moveBottom(bounds.bottom());
+    if (r.left() < bounds.left())
+        r.moveLeft(bounds.left());
+    if (r.top() < bounds.top())
+        r.moveTop(bounds.top());
+    return r;
+}
+
 ProcedureWindow *startProcedure(const WindowFactory &factory)
 {
     auto context = std::make_unique<DataContext>(dataDir);

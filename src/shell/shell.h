@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <functional>
 
@@ -20,6 +21,10 @@ SettingsFile *settings();
 
 void setFrameArea(QMdiArea *area);  // not owned; null: windows open as top-level windows
 QMdiArea *frameArea();
+
+// `r` moved within `bounds` (the visible desktop, the frame's area): one larger than the bounds
+// shows its top left corner (its title, its first columns and its menus).
+QRect withinBounds(QRect r, const QRect &bounds);
 
 // Starts a window procedure from the frame: it gets a context of its own, which it owns.
 using WindowFactory = std::function<ProcedureWindow *(DataContext &context)>;

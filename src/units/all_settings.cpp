@@ -214,8 +214,7 @@ all_settings::all_settings(DataContext &context, QWidget *parent)
     for (QPushButton *b : m_navigation)
         order.append(b);
     order.append({m_save, m_storno});
-    for (qsizetype i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    setTabOrder(order);
 }
 
 all_settings::~all_settings() = default;
@@ -257,9 +256,7 @@ BrowseList *all_settings::makeList(QWidget *page, TableId table, const std::func
                               {QStringLiteral("smazat"), QStringLiteral("Smazat"), QString()}}});
     for (int i = 0; i < 3; ++i)
         place(buttons.all()[size_t(i)], 210 + i * 52, 250, 50, 14);
-    QWidget::setTabOrder(list, buttons.insert());
-    QWidget::setTabOrder(buttons.insert(), buttons.change());
-    QWidget::setTabOrder(buttons.change(), buttons.remove());
+    setTabOrder({list, buttons.insert(), buttons.change(), buttons.remove()});
     return list;
 }
 

@@ -98,8 +98,7 @@ UpdateGCU_POK::UpdateGCU_POK(DataContext &context, Request request, QWidget *par
     // The tab order of the window, which starts at the room's identification number.
     const QList<QWidget *> order = {m_sheet, idPokoje, idGcu, verze, smycka, pouziti, delka, zvukOk,
                                     zvukError, zamek, zpozdeni, nazev, m_save, m_storno};
-    for (qsizetype i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    setTabOrder(order);
     setFirstField(idPokoje);
 }
 

@@ -1,8 +1,10 @@
 #include "datacontext.h"
 #include "globals.h"
 #include "login.h"
+#include "browselist.h"
 #include "mainframe.h"
 #include "messageboxreporter.h"
+#include "plainbrowsewindow.h"
 #include "platform.h"
 #include "procedurewindow.h"
 #include "programsession.h"
@@ -11,6 +13,7 @@
 #include "settingsfile.h"
 #include "shell.h"
 #include "translations.h"
+#include "widgettest.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -22,6 +25,10 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
@@ -48,6 +55,11 @@ private slots:
     void placementRoundTrip();
     void closedMaximisedKeepsNoPosition();
     void windowLargerThanTheFrameShowsItsTopLeft();
+    void windowLargerThanTheAreaGrowsTheFrame();
+    void maximisedFrameScrollsToAWindowLargerThanItsArea();
+    void formOverAMaximisedListIsNeverMaximised();
+    void placementWrittenWhenTheWindowCloses();
+    void listWindowsLeaveTheFocusChainSound();
     void closingDuringLoginChecksThePassword();
     void windowThatRefusesKeepsTheFrameOpen();
     void printSetupOpensThePrinterDialog();
@@ -63,15 +75,17 @@ private slots:
 namespace {
 
 // A window of the simplest kind, started from the frame; it may refuse to close, as a form
-// with unsaved changes does.
+// with unsaved changes does. One of a fixed size stands for a form.
 class TestWindow : public ProcedureWindow
 {
 public:
-    explicit TestWindow(DataContext &context, bool refuseClose = false, QSize designedDu = QSize(120, 80))
-        : ProcedureWindow(QStringLiteral("BrowseCARDS"), context)
+    explicit TestWindow(DataContext &context, bool refuseClose = false, QSize designedDu = QSize(120, 80),
+                        bool resizable = true, const QString &procedure = QStringLiteral("BrowseCARDS"))
+        : ProcedureWindow(procedure, context)
         , refuse(refuseClose)
     {
-        setDesignedSize(designedDu.width(), designedDu.height(), true);
+        setFont(QFont(QStringLiteral("Tahoma"), 8));
+        setDesignedSize(designedDu.width(), designedDu.height(), resizable);
     }
 
     bool refuse;
@@ -466,6 +480,136 @@ void tst_MainFrame::windowLargerThanTheFrameShowsItsTopLeft()
         QWidget *sub = p.windows().last()->placedWindow();
         QTRY_VERIFY(sub->isVisible());
         QVERIFY2(sub->x() >= 0 && sub->y() >= 0, qPrintable(QStringLiteral("window %1 at %2,%3").arg(i).arg(sub->x()).arg(sub->y())));
+    }
+}
+
+// A new installation's frame, at its designed size, is smaller than the larger windows: it grows
+// to hold the window, title bar, close box and buttons, as far as the screen allows.
+void tst_MainFrame::windowLargerThanTheAreaGrowsTheFrame()
+{
+    Program p;
+    MainFrame &frame = p.makeFrame();
+    frame.setCommand(QStringLiteral("BrowseCARDS"), testWindows(false, QSize(420, 230)));
+    QVERIFY(p.openFrame());
+    QVERIFY(p.passLogin());
+    const QSize before = frame.size();
+    p.action(QStringLiteral("BrowseCARDS"))->trigger();
+    QWidget *sub = p.windows().last()->placedWindow();
+    QTRY_VERIFY(sub->isVisible());
+    QVERIFY(frame.height() > before.height());
+    QVERIFY2(frame.area()->viewport()->rect().contains(sub->geometry()),
+             qPrintable(QStringLiteral("window %1x%2 in an area of %3x%4")
+                            .arg(sub->width())
+                            .arg(sub->height())
+                            .arg(frame.area()->viewport()->width())
+                            .arg(frame.area()->viewport()->height())));
+    QVERIFY(!frame.isMaximized());
+}
+
+// A maximised frame keeps its size: a window larger than its area shows its top left corner and
+// the area scrolls to the rest.
+void tst_MainFrame::maximisedFrameScrollsToAWindowLargerThanItsArea()
+{
+    Program p;
+    MainFrame &frame = p.makeFrame();
+    frame.setCommand(QStringLiteral("BrowseCARDS"), testWindows(false, QSize(900, 600)));
+    QVERIFY(p.openFrame());
+    QVERIFY(p.passLogin());
+    frame.showMaximized();
+    QTRY_VERIFY(frame.isMaximized());
+    const QSize maximised = frame.size();
+    p.action(QStringLiteral("BrowseCARDS"))->trigger();
+    QWidget *sub = p.windows().last()->placedWindow();
+    QTRY_VERIFY(sub->isVisible());
+    QCOMPARE(frame.size(), maximised);
+    QCOMPARE(sub->pos(), QPoint(0, 0));
+    QTRY_VERIFY(frame.area()->horizontalScrollBar()->maximum() > 0);
+    QTRY_VERIFY(frame.area()->verticalScrollBar()->maximum() > 0);
+}
+
+// A form comes up over its maximised list as a window of its own size and never stores itself
+// as maximised (nor opens maximised when an earlier run stored it so); when it closes, its list
+// is in front again, maximised as it was.
+void tst_MainFrame::formOverAMaximisedListIsNeverMaximised()
+{
+    Program p;
+    MainFrame &frame = p.makeFrame();
+    frame.setCommand(QStringLiteral("BrowseCARDS"), testWindows());
+    QVERIFY(p.openFrame());
+    QVERIFY(p.passLogin());
+    p.session.settings().setValue(QStringLiteral("UpdateCARDS"), QStringLiteral("Maximize"), QStringLiteral("Yes"));
+    ProcedureWindow *list = frame.startCommand(QStringLiteral("BrowseCARDS"));
+    QVERIFY(list);
+    list->placedWindow()->showMaximized();
+    QTRY_VERIFY(list->placedWindow()->isMaximized());
+    auto *form = new TestWindow(list->context(), false, QSize(150, 90), false, QStringLiteral("UpdateCARDS"));
+    list->runChild(form);
+    QWidget *formWindow = form->placedWindow();
+    QTRY_VERIFY(formWindow->isVisible());
+    QCOMPARE(frame.area()->activeSubWindow(), formWindow);
+    QVERIFY(!formWindow->isMaximized());
+    QCOMPARE(form->size(), form->designedSizePx());
+    QVERIFY(list->placedWindow()->isMaximized());
+    formWindow->close();
+    const SettingsFile &ini = p.session.settings();
+    QCOMPARE(ini.value(QStringLiteral("UpdateCARDS"), QStringLiteral("Maximize")), QStringLiteral("No"));
+    QCOMPARE(frame.area()->activeSubWindow(), list->placedWindow());
+    QVERIFY(list->placedWindow()->isMaximized());
+}
+
+// A window's placement is in the settings file as soon as the window closes, not only after
+// the program's normal end.
+void tst_MainFrame::placementWrittenWhenTheWindowCloses()
+{
+    Program p;
+    MainFrame &frame = p.makeFrame();
+    frame.setCommand(QStringLiteral("BrowseCARDS"), testWindows());
+    QVERIFY(p.openFrame());
+    QVERIFY(p.passLogin());
+    ProcedureWindow *w = frame.startCommand(QStringLiteral("BrowseCARDS"));
+    QVERIFY(w);
+    w->placedWindow()->move(30, 20);
+    w->placedWindow()->close();
+    SettingsFile onDisk(SettingsFile::pathIn(p.dir.path()));
+    QVERIFY(onDisk.load());
+    QCOMPARE(onDisk.value(QStringLiteral("BrowseCARDS"), QStringLiteral("Maximize")), QStringLiteral("No"));
+    QVERIFY(onDisk.contains(QStringLiteral("BrowseCARDS"), QStringLiteral("XPos")));
+    QCOMPARE(onDisk.value(QStringLiteral("Login"), QStringLiteral("Maximize")), QStringLiteral("No"));
+    QVERIFY(frame.isVisible());
+}
+
+// The plain list windows have their record buttons on the page of their sheet, and the Tab key
+// goes from the buttons to the sheet's tab. Windows of the frame share the frame's focus chain:
+// one left broken when a window goes (links to its deleted widgets) crashed the program the
+// next time a window opened or closed.
+void tst_MainFrame::listWindowsLeaveTheFocusChainSound()
+{
+    Program p;
+    MainFrame &frame = p.makeFrame();
+    frame.setCommand(QStringLiteral("Kalendar"), [](DataContext &context) {
+        PlainBrowseWindow::Design design;
+        design.title = QStringLiteral("Browse the Kalendar file");
+        design.widthDu = 280;
+        design.heightDu = 198;
+        design.key = KAL::KeyKod;
+        design.columns = {BrowseColumn::ofField(KAL::NAZEV, QStringLiteral("nazev"), 80, Qt::AlignLeft, Qt::AlignLeft,
+                                                QStringLiteral("s30"))};
+        return new PlainBrowseWindow(QStringLiteral("Kalendar"), context, TableId::KALENDAR, design);
+    });
+    QVERIFY(p.openFrame());
+    QVERIFY(p.passLogin());
+    for (int i = 0; i < 3; ++i) {
+        auto *w = qobject_cast<PlainBrowseWindow *>(frame.startCommand(QStringLiteral("Kalendar")));
+        QVERIFY(w);
+        QCOMPARE(WidgetTest::focusChainFault(&frame), QString());
+        QWidget *tab = w->sheet()->tabBar();
+        const QList<QWidget *> order{w->list()->view(), w->insertButton(), w->changeButton(),
+                                     w->deleteButton(),  tab,             w->closeButton()};
+        QCOMPARE(WidgetTest::focusOrder(w->list()->view(), order), order);
+        QPointer<PlainBrowseWindow> alive(w);
+        QTest::mouseClick(w->closeButton(), Qt::LeftButton);
+        QVERIFY(WidgetTest::deletedLater(alive));
+        QCOMPARE(WidgetTest::focusChainFault(&frame), QString());
     }
 }
 

@@ -75,6 +75,35 @@ QList<QWidget *> tabOrder(QWidget *from, const QList<QWidget *> &among, bool bac
     return reached;
 }
 
+QString focusChainFault(QWidget *window)
+{
+    auto name = [](const QWidget *w) {
+        return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
+    };
+    // The widgets inside the window; a pop-up of a drop-down list is a window of its own.
+    QList<QWidget *> inside{window};
+    for (QWidget *child : window->findChildren<QWidget *>())
+        if (child->window() == window)
+            inside.append(child);
+    QList<QWidget *> ring;
+    QWidget *w = window;
+    do {
+        if (ring.contains(w))
+            return QStringLiteral("the chain turns back into itself at %1 without reaching the window").arg(name(w));
+        if (!inside.contains(w))
+            return QStringLiteral("the chain leaves the window at %1").arg(name(w));
+        ring.append(w);
+        QWidget *next = w->nextInFocusChain();
+        if (!next || next->previousInFocusChain() != w)
+            return QStringLiteral("%1 links on to a widget that does not link back").arg(name(w));
+        w = next;
+    } while (w != window);
+    for (QWidget *child : inside)
+        if (!ring.contains(child))
+            return QStringLiteral("%1 is not in the chain").arg(name(child));
+    return QString();
+}
+
 QStringList labelTexts(const QWidget *window)
 {
     QStringList out;

@@ -64,6 +64,11 @@ QList<QWidget *> focusOrder(QWidget *from, const QList<QWidget *> &among);
 // widgets of `among` it reached, in turn. Unlike focusOrder() it passes by what the window
 // would not let the key reach (a control on a tab page that is not in front).
 QList<QWidget *> tabOrder(QWidget *from, const QList<QWidget *> &among, bool back = false);
+// What is wrong with the focus chain of `window` and its widgets: empty when the chain is one
+// ring, each link's way back its way there, holding `window` and every widget inside it once.
+// Qt walks this chain when a widget goes or moves to another window; a broken one leaves links
+// to deleted widgets behind.
+QString focusChainFault(QWidget *window);
 // The texts of every label of `window`.
 QStringList labelTexts(const QWidget *window);
 // The widget with the keyboard focus: the application's, or the one `window` would give it.

@@ -16,25 +16,19 @@
 // stamped with that day, so the same program gives the same pictures. The screen is a 1280 ×
 // 800 offscreen one unless QT_QPA_PLATFORM says otherwise.
 
-#include "alarmgcu.h"
-#include "all_settings.h"
 #include "browseadresar.h"
 #include "browsecards.h"
-#include "browsegcu_pok.h"
 #include "browselist.h"
-#include "browselog_pokoje.h"
-#include "browsepristupy.h"
 #include "consolereporter.h"
 #include "datacontext.h"
 #include "demogenerator.h"
 #include "errorreporter.h"
 #include "images.h"
-#include "kalendar.h"
 #include "login.h"
 #include "mainframe.h"
-#include "nastaveni.h"
 #include "peoplepanel.h"
 #include "platform.h"
+#include "programwindows.h"
 #include "programsession.h"
 #include "reportrenderer.h"
 #include "schema.h"
@@ -256,22 +250,10 @@ int makeShots(const QString &dataDir, const QDate &today, Shots &shots)
     setCurrentProcedure(QStringLiteral("Main"));
     session.openMain();
 
-    const MainFrame::Commands windows = {
-        {QStringLiteral("BrowseLOG_POKOJE"), startBrowseLOG_POKOJE},
-        {QStringLiteral("BrowseCARDS"), startBrowseCARDS},
-        {QStringLiteral("BrowseGCU_POK"), startBrowseGCU_POK},
-        {QStringLiteral("Nastaveni"), startNastaveni},
-        {QStringLiteral("Kalendar"), startKalendar},
-        {QStringLiteral("alarmGCU"), startalarmGCU},
-        {QStringLiteral("all_settings"), startall_settings},
-        {QStringLiteral("BrowseAdresar"), startBrowseAdresar},
-        {QStringLiteral("BrowsePristupy"), startBrowsePristupy},
-    };
-
     int code = 0;
     {
         MainFrame frame(session.context());
-        for (const auto &[procedure, factory] : windows)
+        for (const auto &[procedure, factory] : programWindows())
             frame.setCommand(procedure, factory);
         frame.openFrame();
         frame.resize(FrameSize);
