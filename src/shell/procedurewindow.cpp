@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
 
 ProcedureWindow::ProcedureWindow(const QString &procedure, DataContext &context, Request request, QWidget *parent)
     : QWidget(parent)
@@ -161,15 +162,27 @@ void ProcedureWindow::fitIntoFrame()
     if (!area || m_sub->isMaximized() || m_sub->isMinimized())
         return;
     // A window larger than the frame's area: the frame grows to hold it, within the screen,
-    // unless it is maximised. What the screen cannot hold, the area scrolls to.
+    // unless it is maximised. What the screen cannot hold, the area scrolls to; the scroll bar
+    // then takes room beside the window, and the frame grows by that too where it can.
     QWidget *frame = area->window();
-    const QSize missing = m_sub->size() - area->viewport()->size();
+    const QRect outer = frame->frameGeometry();
+    const QRect screen = frame->screen() ? frame->screen()->availableGeometry() : QRect();
+    const QSize viewport = area->viewport()->size();
+    QSize needed = m_sub->size();
+    if (screen.isValid()) {
+        const QSize around = outer.size() - viewport;
+        const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+        if (needed.height() + around.height() > screen.height())
+            needed.rwidth() += bar;
+        if (needed.width() + around.width() > screen.width())
+            needed.rheight() += bar;
+    }
+    const QSize missing = needed - viewport;
     if ((missing.width() > 0 || missing.height() > 0) &&
         !(frame->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
-        const QRect outer = frame->frameGeometry();
         QRect target = outer.adjusted(0, 0, qMax(0, missing.width()), qMax(0, missing.height()));
-        if (QScreen *screen = frame->screen())
-            target = Shell::withinBounds(target, screen->availableGeometry()).intersected(screen->availableGeometry());
+        if (screen.isValid())
+            target = Shell::withinBounds(target, screen).intersected(screen);
         frame->move(target.topLeft());
         frame->resize(target.size() - (outer.size() - frame->size()));
     }

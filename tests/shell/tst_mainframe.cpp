@@ -57,6 +57,7 @@ private slots:
     void windowLargerThanTheFrameShowsItsTopLeft();
     void windowLargerThanTheAreaGrowsTheFrame();
     void maximisedFrameScrollsToAWindowLargerThanItsArea();
+    void windowTallerThanTheScreenKeepsItsWidthInReach();
     void formOverAMaximisedListIsNeverMaximised();
     void placementWrittenWhenTheWindowCloses();
     void listWindowsLeaveTheFocusChainSound();
@@ -525,6 +526,40 @@ void tst_MainFrame::maximisedFrameScrollsToAWindowLargerThanItsArea()
     QCOMPARE(sub->pos(), QPoint(0, 0));
     QTRY_VERIFY(frame.area()->horizontalScrollBar()->maximum() > 0);
     QTRY_VERIFY(frame.area()->verticalScrollBar()->maximum() > 0);
+}
+
+// A window taller than the screen: the area scrolls to its bottom, and the frame grows by the
+// scroll bar as well, so that the window's whole width (its close box) stays in reach.
+void tst_MainFrame::windowTallerThanTheScreenKeepsItsWidthInReach()
+{
+    Program p;
+    MainFrame &frame = p.makeFrame();
+    QSize windowPx;
+    frame.setCommand(QStringLiteral("BrowseCARDS"), [&windowPx](DataContext &context) {
+        auto *w = new TestWindow(context, false, QSize(40, 40));
+        w->setMinimumSize(windowPx);
+        w->resize(windowPx);
+        return w;
+    });
+    QVERIFY(p.openFrame());
+    QVERIFY(p.passLogin());
+    const QRect screen = frame.screen()->availableGeometry();
+    QMdiArea *area = frame.area();
+    const int around = frame.frameGeometry().width() - area->viewport()->width();
+    const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+    const int border = 2 * area->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, area);
+    // As wide as the screen holds beside the scroll bar, and taller than the screen.
+    windowPx = QSize(screen.width() - around - bar - border - 2, screen.height() + 100);
+    QVERIFY(frame.frameGeometry().width() < windowPx.width() + border + around);
+    p.action(QStringLiteral("BrowseCARDS"))->trigger();
+    QWidget *sub = p.windows().last()->placedWindow();
+    QTRY_VERIFY(sub->isVisible());
+    QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0);
+    QVERIFY2(sub->width() <= area->viewport()->width(),
+             qPrintable(QStringLiteral("window %1 px wide in an area of %2 px")
+                            .arg(sub->width())
+                            .arg(area->viewport()->width())));
+    QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
 }
 
 // A form comes up over its maximised list as a window of its own size and never stores itself
