@@ -22,7 +22,6 @@
 #include <QList>
 #include <QPushButton>
 #include <QTableView>
-#include <QWheelEvent>
 #include <QtTest>
 
 namespace PeopleFixture {
@@ -82,16 +81,6 @@ inline void addManyPeople(const QString &dir, int count)
         QVERIFY(TableFixtures::addPerson(dir, i, QStringLiteral("Osoba %1").arg(i, 3, 10, QLatin1Char('0'))) == i);
 }
 
-// Turns the wheel of a list by `notches` (positive: towards the start).
-inline void wheel(BrowseList *list, int notches)
-{
-    QWidget *viewport = list->view()->viewport();
-    const QPoint at = viewport->rect().center();
-    QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(viewport, &event);
-}
-
 // A user's day in a people window `w` over more people than fit: the window maximised, its people
 // list showing a person in every slot; the last person highlighted and the list scrolled back so
 // that the person's row is out of sight; an entry saved. The people list keeps the person, the
@@ -115,7 +104,7 @@ inline void entrySavedKeepsAPersonOutOfSight(WindowFixture &t, PeopleWindow *w)
     const qint32 kod = qint32(person.integer(ADR::KOD));
     QVERIFY(kod > page);
     QCOMPARE(GLO::TiskDrzitel.get(), kod);
-    wheel(people, 100);
+    WidgetTest::turnWheel(people->view()->viewport(), 100);
     QCOMPARE(people->model()->indexOfRowId(person.rowId()), -1);
 
     QTest::mouseClick(w->insertButton(), Qt::LeftButton);

@@ -75,7 +75,6 @@ class TstBrowseAdresar : public QObject
     Q_OBJECT
 
 private slots:
-    void entrySavedKeepsAPersonOutOfSight();
     void cleanup() { BrowseAdresar::setTodayForTests(QDate()); }
     void emptyAddressBook();
     void newEntryGoesToThePersonWithoutEntries();
@@ -90,6 +89,7 @@ private slots:
     void pressOnThePersonActsForItAgain();
     void cardTabs();
     void cardButtonsRunTheCardForm();
+    void entrySavedKeepsAPersonOutOfSight();
 };
 
 void TstBrowseAdresar::emptyAddressBook()

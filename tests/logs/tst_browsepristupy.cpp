@@ -32,7 +32,6 @@ class TstBrowsePristupy : public QObject
     Q_OBJECT
 
 private slots:
-    void entrySavedKeepsAPersonOutOfSight();
     void cleanup() { BrowsePristupy::setTodayForTests(QDate()); }
     void emptyAddressBook();
     void everyCodeWithAccessTexts();
@@ -40,6 +39,7 @@ private slots:
     void periodTabs_data();
     void periodTabs();
     void followsThePersonAndBooksEntriesToIt();
+    void entrySavedKeepsAPersonOutOfSight();
 };
 
 void TstBrowsePristupy::emptyAddressBook()

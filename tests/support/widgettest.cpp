@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QWheelEvent>
 #include <QtTest>
 
 namespace WidgetTest {
@@ -142,6 +143,14 @@ ProcedureWindow *startInDirectory(const QString &dir, const Shell::WindowFactory
 {
     Shell::setDataDirectory(dir);
     return Shell::startProcedure(start);
+}
+
+void turnWheel(QWidget *widget, int notches)
+{
+    const QPoint at = widget->rect().center();
+    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
 }
 
 } // namespace WidgetTest

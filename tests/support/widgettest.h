@@ -112,4 +112,8 @@ template<typename W> bool deletedLater(const QPointer<W> &window)
     return window.isNull();
 }
 
+// Turns the mouse wheel over the middle of `widget` by `notches` (positive: away from the user,
+// towards the start of a list).
+void turnWheel(QWidget *widget, int notches);
+
 } // namespace WidgetTest
