@@ -361,7 +361,6 @@ bool ReportRenderer::writePdf(const QString &fileName,
     // Written aside and put in place only when whole: a full disk leaves no report cut short,
     // and an earlier file of the same name stays as it was.
     AtomicFile file(fileName);
-    QString reason;
     bool written = file.open();
     if (written) {
         QPdfWriter writer(file.device());
@@ -369,15 +368,16 @@ bool ReportRenderer::writePdf(const QString &fileName,
         writer.setTitle(QStringLiteral("LOG_POKOJE Report"));
         writer.setCreator(QStringLiteral("halvane"));
         setUpPage(&writer);
-        written = print(&writer, reports, &reason);
+        // The painter's reasons are the print window's, in Czech; the command line speaks English.
+        written = print(&writer, reports, nullptr);
     }
     if (written)
         written = file.commit();
-    // The file's own reason (a full disk) says more than the painter's.
-    if (!written && !file.errorString().isEmpty())
-        reason = file.errorString();
+    // The file's own reason (a full disk) says the most.
     if (!written && error)
-        *error = QStringLiteral("the file %1 cannot be written: %2").arg(fileName, reason);
+        *error = QStringLiteral("the file %1 cannot be written: %2")
+                     .arg(fileName, file.errorString().isEmpty() ? QStringLiteral("the PDF could not be drawn")
+                                                                 : file.errorString());
     return written;
 }
 
