@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
-  libsqlite3-dev libsimpleini-dev libgl-dev
+  libsqlite3-dev libsimpleini-dev libgl-dev libicu-dev sqlite3
   fonts-dejavu-core
   clang libclang-rt-14-dev
   xvfb qt6-qpa-plugins

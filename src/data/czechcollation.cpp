@@ -1,73 +1,65 @@
 #include "czechcollation.h"
 
-#include <QString>
 #include <sqlite3.h>
-#include <vector>
+#include <unicode/ucol.h>
+#include <unicode/uloc.h>
+
+#include <cstdio>
+#include <memory>
 
 namespace {
 
-struct Weight {
-    int primary;
-    int secondary;
+struct CollatorClose {
+    void operator()(UCollator *c) const { ucol_close(c); }
 };
+using Collator = std::unique_ptr<UCollator, CollatorClose>;
 
-// Letters of their own in Czech come right after their base letter.
-int letterWeight(char16_t base)  // base is 'a'..'z'
+// A collator of the locale at the given strength. A collator is used by one thread at a time,
+// so every thread gets its own.
+Collator openCollator(UColAttributeValue strength)
 {
-    return 1000 + (base - u'a') * 4;
-}
-
-void appendWeights(QStringView s, std::vector<Weight> *out)
-{
-    out->clear();
-    out->reserve(size_t(s.size()));
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const QChar c = s.at(i).toLower();
-        const char16_t u = c.unicode();
-        // "ch" is one letter, after "h".
-        if (u == u'c' && i + 1 < s.size() && s.at(i + 1).toLower() == QLatin1Char('h')) {
-            out->push_back({letterWeight(u'h') + 1, 0});
-            ++i;
-            continue;
-        }
-        switch (u) {
-        case u'č': out->push_back({letterWeight(u'c') + 1, 0}); continue;
-        case u'ř': out->push_back({letterWeight(u'r') + 1, 0}); continue;
-        case u'š': out->push_back({letterWeight(u's') + 1, 0}); continue;
-        case u'ž': out->push_back({letterWeight(u'z') + 1, 0}); continue;
-        default: break;
-        }
-        if (u >= u'a' && u <= u'z') {
-            out->push_back({letterWeight(u), 0});
-            continue;
-        }
-        if (u >= u'0' && u <= u'9') {
-            out->push_back({500 + (u - u'0'), 0});
-            continue;
-        }
-        // Other accented Latin letters sort with their base letter.
-        const QString d = c.decomposition();
-        if (!d.isEmpty()) {
-            const char16_t b = d.at(0).toLower().unicode();
-            if (b >= u'a' && b <= u'z') {
-                out->push_back({letterWeight(b), 1 + int(d.size() > 1 ? d.at(1).unicode() % 97 : 0)});
-                continue;
-            }
-        }
-        if (u == u'ł') {
-            out->push_back({letterWeight(u'l'), 50});
-            continue;
-        }
-        // Blanks and punctuation before digits and letters, then anything else by code.
-        out->push_back({u < 128 ? int(u) : 200000 + int(u), 0});
+    UErrorCode status = U_ZERO_ERROR;
+    char locale[ULOC_FULLNAME_CAPACITY] = {};
+    uloc_forLanguageTag("cs-CZ-u-ks-level2", locale, sizeof locale, nullptr, &status);
+    if (U_FAILURE(status)) {
+        status = U_ZERO_ERROR;
+        std::snprintf(locale, sizeof locale, "cs_CZ");
     }
+    Collator c(ucol_open(locale, &status));
+    if (!c || U_FAILURE(status)) {
+        // Without ICU's data for Czech the root order is still better than none.
+        status = U_ZERO_ERROR;
+        c.reset(ucol_open("", &status));
+    }
+    ucol_setStrength(c.get(), strength);
+    return c;
 }
 
+UCollator *collator(UColAttributeValue strength)
+{
+    thread_local Collator secondary = openCollator(UCOL_SECONDARY);
+    thread_local Collator primary = openCollator(UCOL_PRIMARY);
+    return strength == UCOL_PRIMARY ? primary.get() : secondary.get();
+}
+
+int sign(UCollationResult r)
+{
+    return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
+}
+
+int compareAt(UColAttributeValue strength, QStringView a, QStringView b)
+{
+    return sign(ucol_strcoll(collator(strength), reinterpret_cast<const UChar *>(a.utf16()), int32_t(a.size()),
+                             reinterpret_cast<const UChar *>(b.utf16()), int32_t(b.size())));
+}
+
+// The texts as the table files keep them (UTF-8), compared without converting them first.
 int collate(void *, int lenA, const void *a, int lenB, const void *b)
 {
-    const QStringView va(static_cast<const char16_t *>(a), lenA / 2);
-    const QStringView vb(static_cast<const char16_t *>(b), lenB / 2);
-    return CzechCollation::compare(va, vb);
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult r = ucol_strcollUTF8(collator(UCOL_SECONDARY), static_cast<const char *>(a), lenA,
+                                                static_cast<const char *>(b), lenB, &status);
+    return U_SUCCESS(status) ? sign(r) : 0;
 }
 
 } // namespace
@@ -76,38 +68,17 @@ namespace CzechCollation {
 
 int compare(QStringView a, QStringView b)
 {
-    thread_local std::vector<Weight> wa, wb;
-    appendWeights(a, &wa);
-    appendWeights(b, &wb);
-    const size_t n = std::min(wa.size(), wb.size());
-    for (size_t i = 0; i < n; ++i)
-        if (wa[i].primary != wb[i].primary)
-            return wa[i].primary < wb[i].primary ? -1 : 1;
-    if (wa.size() != wb.size())
-        return wa.size() < wb.size() ? -1 : 1;
-    for (size_t i = 0; i < n; ++i)
-        if (wa[i].secondary != wb[i].secondary)
-            return wa[i].secondary < wb[i].secondary ? -1 : 1;
-    return 0;
+    return compareAt(UCOL_SECONDARY, a, b);
 }
 
 bool atOrAfter(QStringView text, QStringView prefix)
 {
-    std::vector<Weight> wt, wp;
-    appendWeights(text, &wt);
-    appendWeights(prefix, &wp);
-    for (size_t i = 0; i < wp.size(); ++i) {
-        if (i >= wt.size())
-            return false;
-        if (wt[i].primary != wp[i].primary)
-            return wt[i].primary > wp[i].primary;
-    }
-    return true;
+    return compareAt(UCOL_PRIMARY, text, prefix) >= 0;
 }
 
 bool install(sqlite3 *db)
 {
-    return sqlite3_create_collation(db, name, SQLITE_UTF16_ALIGNED, nullptr, collate) == SQLITE_OK;
+    return sqlite3_create_collation(db, name, SQLITE_UTF8, nullptr, collate) == SQLITE_OK;
 }
 
 } // namespace CzechCollation

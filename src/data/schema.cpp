@@ -66,6 +66,7 @@ std::vector<TableDef> makeTables()
                        {}};
         cards.rowIdField = CAR::ID;
         cards.storeAssignsId = true;
+        cards.textOrder = TextOrder::NoCase;
         t.push_back(std::move(cards));
     }
     t.push_back({TableId::KAT_DAT, "KAT_DAT", "DAT", "kategorie",
@@ -88,6 +89,7 @@ std::vector<TableDef> makeTables()
                         {LPO::DRZITEL, LPO::DATUM, LPO::CAS, LPO::ID}, false, false, true)},
                      {}};
         log.rowIdField = LPO::ID;
+        log.textOrder = TextOrder::NoCase;
         log.extraKeys.push_back(K("LPO:KeyOsoba_Datum_Id", nullptr, {LPO::DRZITEL, LPO::DATUM, LPO::ID}, false, false, false));
         // The room access log list sorts by any of its columns: the columns no key starts with
         // get an index each, so that a sorted list of a large log reads page by page too.
@@ -177,6 +179,11 @@ int TableDef::primaryKey() const
         if (keys[i].primary)
             return i;
     return -1;
+}
+
+bool TableDef::ordersInCzech(int field) const
+{
+    return textOrder == TextOrder::Czech && field >= 0 && field < int(fields.size()) && fields[size_t(field)].isText();
 }
 
 bool TableDef::hasSecretField() const

@@ -39,6 +39,12 @@ struct FieldDefault {
 };
 
 enum class TableId { GCU_ALARM, SETINGS, KALENDAR, CARDS, KAT_DAT, LOG_POKOJE, GCU_POK, STATE, ADR_DAT };
+
+// How the texts of a table order and compare in the program's lists: names in Czech (the
+// people, the months, the categories, the readers), or without regard to the case of the
+// letters A to Z, as SQLite's NOCASE does (the card codes and the log, which the communication
+// service writes and reads). In the files themselves every text key is kept in NOCASE.
+enum class TextOrder { Czech, NoCase };
 constexpr int TableCount = 9;
 
 struct TableDef {
@@ -54,6 +60,7 @@ struct TableDef {
     // Indexes of the program's own beside the keys, for its lists; the communication service
     // neither knows nor needs them.
     std::vector<KeyDef> extraKeys = {};
+    TextOrder textOrder = TextOrder::Czech;
 
     int recordLength() const;
     int fieldIndex(const QString &name) const;  // "KOD_RFID" or "CAR:KOD_RFID"; -1 if unknown
@@ -61,6 +68,8 @@ struct TableDef {
     QString fileName() const;                   // "databze_karet.sqlite"
     int autoNumberKey() const;                  // index of the auto-numbered key, or -1
     int primaryKey() const;
+    // Whether the field is a text the program orders and compares in Czech.
+    bool ordersInCzech(int field) const;
     bool hasSecretField() const;
 };
 

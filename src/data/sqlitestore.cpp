@@ -83,12 +83,15 @@ QString optCondition(const TableDef &def, const std::vector<int> &fields, const 
     return QStringLiteral("NOT (") + parts.join(QStringLiteral(" AND ")) + QLatin1Char(')');
 }
 
+// A field as a query orders and compares it: a name of the people, months or categories in
+// Czech (the collation the program's connections have), any other text as SQLite's NOCASE.
 QString orderTerm(const TableDef &def, int field, const QString &alias)
 {
     const FieldDef &fd = def.fields[size_t(field)];
     QString t = alias + quoted(fd.name);
     if (fd.isText())
-        t += QStringLiteral(" COLLATE ") + QLatin1String(SqliteStore::collationFor(def, field));
+        t += def.ordersInCzech(field) ? QStringLiteral(" COLLATE ") + QLatin1String(CzechCollation::name)
+                                      : QStringLiteral(" COLLATE NOCASE");
     return t;
 }
 
@@ -99,12 +102,18 @@ QString indexName(const TableDef &def, const KeyDef &key)
     return QString::fromLatin1(def.label) + QLatin1Char('_') + n.section(QLatin1Char('_'), 1);
 }
 
+// A key as the file keeps it, in the words SQLite keeps it in (so that a key made otherwise is
+// seen). Text components are in SQLite's own NOCASE, also those the program lists in Czech: a
+// file must not name a collation that only the program has, or a plain client could neither
+// write a row into the table nor check or rebuild the file.
 QString indexSql(const TableDef &def, const KeyDef &key)
 {
     QStringList cols;
-    for (int f : key.fields)
-        cols << orderTerm(def, f, QString());
-    QString sql = QStringLiteral("CREATE %1INDEX IF NOT EXISTS \"%2\" ON %3 (%4)")
+    for (int f : key.fields) {
+        const FieldDef &fd = def.fields[size_t(f)];
+        cols << quoted(fd.name) + (fd.isText() ? QStringLiteral(" COLLATE NOCASE") : QString());
+    }
+    QString sql = QStringLiteral("CREATE %1INDEX \"%2\" ON %3 (%4)")
                       .arg(key.unique ? QStringLiteral("UNIQUE ") : QString(), indexName(def, key),
                            quoted(def.label), cols.join(QStringLiteral(", ")));
     if (key.opt)
@@ -112,9 +121,27 @@ QString indexSql(const TableDef &def, const KeyDef &key)
     return sql;
 }
 
+// The keys the table's file holds: the table's keys but its row identity (which needs no index
+// of its own), and the program's own indexes beside them.
+std::vector<const KeyDef *> fileKeys(const TableDef &def)
+{
+    std::vector<const KeyDef *> keys;
+    for (const KeyDef &k : def.keys)
+        if (!(k.primary && k.fields.size() == 1 && k.fields[0] == def.rowIdField))
+            keys.push_back(&k);
+    for (const KeyDef &k : def.extraKeys)
+        keys.push_back(&k);
+    return keys;
+}
+
 int exec(sqlite3 *db, const QString &sql)
 {
     return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+}
+
+int exec(sqlite3 *db, const char *sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
 // Settings every connection of the store gets: extended result codes, and double-quoted texts
@@ -226,17 +253,6 @@ QString SqliteStore::filePath(TableId table) const
     return QDir(m_dir).filePath(tableDef(table).fileName());
 }
 
-const char *SqliteStore::collationFor(const TableDef &def, int field)
-{
-    (void)field;
-    // The log is written by the communication service and the cards are read by it: their keys
-    // use SQLite's own case-insensitive order (card codes are plain ASCII), so that a plain
-    // connection can maintain them. The name keys of the other tables order in Czech.
-    if (def.id == TableId::LOG_POKOJE || def.id == TableId::CARDS)
-        return "NOCASE";
-    return CzechCollation::name;
-}
-
 QStringList SqliteStore::schemaSql(const TableDef &def)
 {
     QStringList cols;
@@ -254,33 +270,52 @@ QStringList SqliteStore::schemaSql(const TableDef &def)
         }
     }
     QStringList sql;
-    sql << QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(quoted(def.label), cols.join(QStringLiteral(", ")));
-    for (const KeyDef &k : def.keys)
-        if (!(k.primary && k.fields.size() == 1 && k.fields[0] == def.rowIdField))
-            sql << indexSql(def, k);
-    for (const KeyDef &k : def.extraKeys)
-        sql << indexSql(def, k);
+    sql << QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(def.label), cols.join(QStringLiteral(", ")));
+    for (const KeyDef *k : fileKeys(def))
+        sql << indexSql(def, *k);
     return sql;
 }
 
-StoreResult SqliteStore::createSchema(sqlite3 *db, const TableDef &def)
+StoreResult SqliteStore::createSchema(sqlite3 *db, const TableDef &def, bool tableExists)
 {
-    const QStringList statements = schemaSql(def);
-    bool hasRows = false;
-    for (qsizetype i = 0; i < statements.size(); ++i) {
-        QElapsedTimer built;
-        built.start();
-        const int rc = exec(db, statements[i]);
+    if (!tableExists) {
+        const int rc = exec(db, schemaSql(def).first());
         if (rc != SQLITE_OK)
             return failure(db, rc);
-        if (i == 0) {
-            // The table (the first statement) is there now: whether its keys are built over rows.
-            sqlite3_stmt *st = nullptr;
-            const QByteArray any = QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(quoted(def.label)).toUtf8();
-            if (sqlite3_prepare_v2(db, any.constData(), -1, &st, nullptr) == SQLITE_OK)
-                hasRows = sqlite3_step(st) == SQLITE_ROW;
-            sqlite3_finalize(st);
+    }
+    int rc = SQLITE_OK;
+    const bool hasRows = !texts(db, QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(quoted(def.label)), QString(), &rc).isEmpty();
+    if (rc != SQLITE_OK)
+        return failure(db, rc);
+    for (const KeyDef *k : fileKeys(def)) {
+        const QString want = indexSql(def, *k);
+        const QString name = indexName(def, *k);
+        const QStringList made =
+            texts(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE type='index' AND name=?"), name, &rc);
+        if (rc != SQLITE_OK)
+            return failure(db, rc);
+        if (made == QStringList{want})
             continue;
+        QElapsedTimer built;
+        built.start();
+        if (made.isEmpty()) {
+            rc = exec(db, want);
+        } else {
+            // A key made otherwise (by an earlier version of the program, in a collation of its
+            // own) is made anew in one transaction: no connection ever finds the table without it.
+            rc = exec(db, "BEGIN IMMEDIATE");
+            if (rc == SQLITE_OK)
+                rc = exec(db, QStringLiteral("DROP INDEX \"%1\"").arg(name));
+            if (rc == SQLITE_OK)
+                rc = exec(db, want);
+            if (rc == SQLITE_OK)
+                rc = exec(db, "COMMIT");
+        }
+        if (rc != SQLITE_OK) {
+            const StoreResult r = failure(db, rc);
+            if (!sqlite3_get_autocommit(db))
+                exec(db, "ROLLBACK");
+            return r;
         }
         // A key built over many rows (one missing from a log that another program wrote) held
         // the file for a while: the communication service's writes that waited meanwhile get
@@ -432,7 +467,7 @@ OpenState SqliteStore::open(TableId table, QString *errorText)
         // written over or deleted: SQLite would leave them in the page's free space.
         if (def.hasSecretField())
             exec(db, QStringLiteral("PRAGMA secure_delete=ON"));
-        const StoreResult r = createSchema(db, def);
+        const StoreResult r = createSchema(db, def, found != 0);
         if (!r.ok() && (!found || r.status != StoreStatus::Busy)) {
             if (errorText)
                 *errorText = r.text;
@@ -1066,7 +1101,7 @@ StoreResult SqliteStore::rebuildKeys(TableId table)
         return {StoreStatus::Error, QStringLiteral("table not open")};
     finalizeCached(db);
     const TableDef &def = tableDef(table);
-    StoreResult r = createSchema(db, def);
+    StoreResult r = createSchema(db, def, true);
     if (r.ok()) {
         const int rc = exec(db, QStringLiteral("REINDEX ") + quoted(def.label));
         if (rc == SQLITE_OK)
@@ -1126,7 +1161,7 @@ StoreResult SqliteStore::rebuildKeys(TableId table)
         exec(db, QStringLiteral("ROLLBACK"));
         return r;
     }
-    r = createSchema(db, def);
+    r = createSchema(db, def, true);
     if (!r.ok())
         return r;
     rc = exec(db, QStringLiteral("VACUUM"));
@@ -1152,18 +1187,18 @@ StoreResult SqliteStore::verify(TableId table, QString *problems)
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE)
         return failure(db, rc);
-    // Keys the table should have but does not (dropped or never made) count as damaged too.
+    // Keys the table should have but does not (dropped or never made), or has in other words
+    // than the program makes them, count as damaged too.
     const TableDef &def = tableDef(table);
-    for (const KeyDef &k : def.keys) {
-        if (k.primary && k.fields.size() == 1 && k.fields[0] == def.rowIdField)
-            continue;
-        sqlite3_stmt *q = nullptr;
-        sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type='index' AND name=?", -1, &q, nullptr);
-        const QByteArray n = indexName(def, k).toUtf8();
-        sqlite3_bind_text(q, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(q) == SQLITE_ROW && sqlite3_column_int(q, 0) == 0)
-            lines << QStringLiteral("missing key %1").arg(QLatin1String(k.label));
-        sqlite3_finalize(q);
+    for (const KeyDef *k : fileKeys(def)) {
+        const QStringList made = texts(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE type='index' AND name=?"),
+                                       indexName(def, *k), &rc);
+        if (rc != SQLITE_OK)
+            return failure(db, rc);
+        if (made.isEmpty())
+            lines << QStringLiteral("missing key %1").arg(QLatin1String(k->label));
+        else if (made.first() != indexSql(def, *k))
+            lines << QStringLiteral("key %1 made otherwise").arg(QLatin1String(k->label));
     }
     *problems = lines.join(QLatin1Char('\n'));
     return {};

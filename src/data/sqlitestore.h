@@ -65,10 +65,9 @@ public:
     using WaitHook = std::function<void(qint64 waitedMs)>;
     static void setWaitHook(WaitHook hook);
 
-    // The SQL that creates the table and its indexes (also for tools and tests).
+    // The SQL that creates the table and its indexes, as SQLite keeps it in the file's schema
+    // (also for tools and tests): the table first, then one statement per index.
     static QStringList schemaSql(const TableDef &def);
-    // The name of the collation a text field of the table orders by.
-    static const char *collationFor(const TableDef &def, int field);
 
 private:
     struct Table {
@@ -88,7 +87,7 @@ private:
     QString whereSql(const TableDef &def, const std::vector<Condition> &where, const QString &alias) const;
     void bindWhere(sqlite3_stmt *st, int *index, const TableDef &def, const std::vector<Condition> &where) const;
     StoreResult stepDone(sqlite3 *db, sqlite3_stmt *st);
-    StoreResult createSchema(sqlite3 *db, const TableDef &def);
+    StoreResult createSchema(sqlite3 *db, const TableDef &def, bool tableExists);
     void finalizeCached(sqlite3 *db);
     static int onBusy(void *store, int tries);
     bool keepWaiting(int tries);

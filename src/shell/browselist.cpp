@@ -2,13 +2,11 @@
 
 #include "browsedelegate.h"
 #include "browsemodel.h"
-#include "czechcollation.h"
 #include "datacontext.h"
 #include "errorreporter.h"
 #include "filemanager.h"
 #include "procedurewindow.h"
 #include "recordform.h"
-#include "sqlitestore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -567,7 +565,7 @@ void BrowseList::locate(const QString &typed)
     if (fd.isText()) {
         m_locatorDigits.clear();
         QChar c = typed.at(0);
-        if (std::strcmp(SqliteStore::collationFor(def, field), CzechCollation::name) == 0) {
+        if (def.ordersInCzech(field)) {
             // Czech order: a letter with an accent that is no letter of its own is its base
             // letter, so the first row "at or after" it is the first row that starts with either.
             c = c.toLower();

@@ -1,12 +1,8 @@
 #include "keyscale.h"
 
-#include "czechcollation.h"
-#include "sqlitestore.h"
-
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -112,8 +108,7 @@ KeyScale::Kind KeyScale::kindFor(const TableDef &def, int field)
         return Kind::None;
     if (!def.fields[size_t(field)].isText())
         return Kind::Number;
-    return std::strcmp(SqliteStore::collationFor(def, field), CzechCollation::name) == 0 ? Kind::CzechText
-                                                                                         : Kind::PlainText;
+    return def.ordersInCzech(field) ? Kind::CzechText : Kind::PlainText;
 }
 
 double KeyScale::coordinate(const QVariant &value) const

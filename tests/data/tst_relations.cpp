@@ -333,7 +333,7 @@ void TstRelations::damagedKeyIsRebuilt()
     const QByteArray path = QFile::encodeName(dir.file(QStringLiteral("Kalendar.sqlite")));
     sqlite3 *db = nullptr;
     sqlite3_open(path.constData(), &db);
-    sqlite3_create_collation(db, "CZ", SQLITE_UTF8, nullptr, reverseOrder);
+    sqlite3_create_collation(db, "NOCASE", SQLITE_UTF8, nullptr, reverseOrder);
     for (int i = 31; i <= 60; ++i)
         sqlite3_exec(db, QStringLiteral("INSERT INTO KALENDAR (KOD, NAZEV) VALUES (%1, 'Měsíc %1')").arg(i).toUtf8(), nullptr,
                      nullptr, nullptr);

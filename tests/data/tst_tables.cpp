@@ -216,25 +216,24 @@ void TstTables::czechOrderIsIcus_data()
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
     QTest::addColumn<int>("order");  // the sign of compare(a, b)
-    QTest::addColumn<bool>("icuOnly");  // where the program's own order differed
-    const auto row = [](const char *a, const char *b, int order, bool icuOnly) {
-        QTest::addRow("%s | %s", a, b) << QString::fromUtf8(a) << QString::fromUtf8(b) << order << icuOnly;
+    const auto row = [](const char *a, const char *b, int order) {
+        QTest::addRow("%s | %s", a, b) << QString::fromUtf8(a) << QString::fromUtf8(b) << order;
     };
     // Letter case is no difference; accents only break ties; Ch, Č, Ř, Š, Ž are letters of their own.
-    row("Novák", "novák", 0, false);
-    row("Ádám", "Adam", 1, false);
-    row("Chalupa", "Hora", 1, false);
-    row("Čáp", "Cibulka", 1, false);
-    row("Dvořák", "Dvorak", 1, false);
-    row("3. patro", "A", -1, false);
-    row("Anna Nová", "Anna-Marie", -1, false);
-    // Where ICU's Czech order (CLDR) is the program's now: Æ as "ae", Ø as O with a stroke, the
-    // hyphen before the comma, the acute before the caron.
-    row("Æbelø", "Bárta", -1, true);
-    row("Æbelø", "Aeneas", -1, true);
-    row("Ørsted", "Oskar", -1, true);
-    row("Nová-Malá", "Nová,Malá", -1, true);
-    row("Pé", "Pě", -1, true);
+    row("Novák", "novák", 0);
+    row("Ádám", "Adam", 1);
+    row("Chalupa", "Hora", 1);
+    row("Čáp", "Cibulka", 1);
+    row("Dvořák", "Dvorak", 1);
+    row("3. patro", "A", -1);
+    row("Anna Nová", "Anna-Marie", -1);
+    // Where ICU's order (CLDR) differs from a plain Czech alphabet: Æ as "ae", Ø as O with a
+    // stroke, the hyphen before the comma, the acute before the caron.
+    row("Æbelø", "Bárta", -1);
+    row("Æbelø", "Aeneas", -1);
+    row("Ørsted", "Oskar", -1);
+    row("Nová-Malá", "Nová,Malá", -1);
+    row("Pé", "Pě", -1);
 }
 
 // The program's Czech order is ICU's for Czech at the secondary strength, the order a
@@ -244,10 +243,7 @@ void TstTables::czechOrderIsIcus()
     QFETCH(QString, a);
     QFETCH(QString, b);
     QFETCH(int, order);
-    QFETCH(bool, icuOnly);
     const auto sign = [](int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
-    if (icuOnly)
-        QEXPECT_FAIL("", "the program's own comparator", Abort);
     QCOMPARE(sign(CzechCollation::compare(a, b)), order);
     QCOMPARE(sign(CzechCollation::compare(b, a)), -order);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "czechcollation.h"
 #include "schema.h"
 
 #include <QDir>
@@ -9,9 +8,8 @@
 #include <sqlite3.h>
 
 // SQLite's own integrity check of one table file through a plain connection of its own (not the
-// program's store). The name keys order in Czech, so the collation is registered first: without
-// it their indexes cannot be checked. Returns an empty text when the file is sound, otherwise
-// what the check (or the failed open) said.
+// program's store, and nothing of the program's: a plain client checks every file). Returns an
+// empty text when the file is sound, otherwise what the check (or the failed open) said.
 inline QString fileIntegrityProblems(const QString &path)
 {
     sqlite3 *db = nullptr;
@@ -20,7 +18,6 @@ inline QString fileIntegrityProblems(const QString &path)
         sqlite3_close(db);
         return text;
     }
-    CzechCollation::install(db);
     sqlite3_busy_timeout(db, 10000);
     sqlite3_stmt *st = nullptr;
     QStringList lines;

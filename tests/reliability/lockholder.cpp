@@ -11,8 +11,6 @@
 // A file that cannot be held ends it with exit code 1 and the reason on stderr; wrong arguments
 // give exit code 2.
 
-#include "czechcollation.h"
-
 #include <cstdio>
 #include <cstring>
 #include <sqlite3.h>
@@ -31,7 +29,6 @@ bool hold(const char *path, bool exclusive, std::vector<sqlite3 *> *held)
         return false;
     }
     held->push_back(db);
-    CzechCollation::install(db);
     // A cache of one page makes the deletion spill into the file while the transaction runs.
     if (exclusive)
         sqlite3_exec(db, "PRAGMA cache_size=1", nullptr, nullptr, nullptr);

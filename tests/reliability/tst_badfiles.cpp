@@ -1,4 +1,3 @@
-#include "czechcollation.h"
 #include "datacontext.h"
 #include "faultyvfs.h"
 #include "globals.h"
@@ -84,12 +83,11 @@ QStringList dump(const QString &dir, TableId table)
     return out;
 }
 
-// A plain connection of another program to a table file, with the program's name order.
+// A plain connection of another program to a table file.
 sqlite3 *plainConnection(const QString &path)
 {
     sqlite3 *db = nullptr;
     sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    CzechCollation::install(db);
     return db;
 }
 
@@ -344,7 +342,7 @@ void TstBadFiles::checkRepairsDamagedKeys()
     if (damage == QLatin1String("order")) {
         sqlite3 *db = nullptr;
         sqlite3_open(QFile::encodeName(people).constData(), &db);
-        sqlite3_create_collation(db, "CZ", SQLITE_UTF8, nullptr, reverseOrder);
+        sqlite3_create_collation(db, "NOCASE", SQLITE_UTF8, nullptr, reverseOrder);
         for (int i = 61; i <= 90; ++i)
             QCOMPARE(sqlite3_exec(db, QStringLiteral("INSERT INTO ADR_DAT (KOD, NAZEV) VALUES (%1, 'Osoba %1')").arg(i).toUtf8(),
                                   nullptr, nullptr, nullptr),

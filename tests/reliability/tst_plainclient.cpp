@@ -107,9 +107,6 @@ void TstPlainClient::plainClientMaintainsEveryTableFile()
     QFETCH(int, table);
     const QString path = tablePath(m_demo.path(), TableId(table));
     for (const char *sql : {"PRAGMA integrity_check", "REINDEX", "VACUUM", "PRAGMA integrity_check"}) {
-        QEXPECT_FAIL("KALENDAR", "its name key needs the program's own collation", Abort);
-        QEXPECT_FAIL("KAT_DAT", "its name key needs the program's own collation", Abort);
-        QEXPECT_FAIL("ADR_DAT", "its name key needs the program's own collation", Abort);
         const Outcome o = runSqlite3(m_sqlite3, path, QLatin1String(sql));
         QVERIFY2(o.code == 0, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(sql), o.out)));
         if (QLatin1String(sql) == QLatin1String("PRAGMA integrity_check"))
@@ -143,8 +140,7 @@ void TstPlainClient::rowsAddedByAPlainClientListInCzechOrder()
          DAT::KeyNazev, DAT::KATEGORIE, QStringLiteral("Čištění")},
     };
     for (const auto &a : added) {
-        const Outcome o = runSqlite3(m_sqlite3, tablePath(dir.path(), a.table), QLatin1String(a.sql));
-        QEXPECT_FAIL("", "the name keys need the program's own collation", Abort);
+        const Outcome o = runSqlite3(m_sqlite3, tablePath(dir.path(), a.table), QString::fromUtf8(a.sql));
         QVERIFY2(o.code == 0, qPrintable(o.out));
     }
     for (const auto &a : added) {
@@ -188,7 +184,6 @@ void TstPlainClient::keysOfAnEarlierVersionAreMadeAnew()
     QCOMPARE(namesInOrder(dir.path(), TableId::ADR_DAT, ADR::KeyNazev, ADR::NAZEV),
              (QStringList{QStringLiteral("Adámek"), QStringLiteral("Šťastný")}));
     const Outcome check = runSqlite3(m_sqlite3, path, QStringLiteral("PRAGMA integrity_check"));
-    QEXPECT_FAIL("", "the keys stay in the program's own collation", Abort);
     QVERIFY2(check.code == 0 && check.out == QLatin1String("ok"), qPrintable(check.out));
     const Outcome insert =
         runSqlite3(m_sqlite3, path, QStringLiteral("INSERT INTO ADR_DAT (KOD, OSOBNI_CISLO, NAZEV) VALUES (3, 3, 'Čáp')"));
