@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -378,6 +379,9 @@ public:
         if (m_pid < 0)
             return false;
         if (m_pid == 0) {
+            // The server goes with the test even when the test dies without unwinding (a crash,
+            // CTest's timeout): no X server is left behind on the machine.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             close(fds[0]);
             const int quiet = open("/dev/null", O_WRONLY);
             if (quiet >= 0) {
