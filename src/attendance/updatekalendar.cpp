@@ -60,18 +60,6 @@ UpdateKalendar::UpdateKalendar(DataContext &context, Request request, QWidget *p
     setTabOrder({m_sheet, m_nazev, m_dnu, m_hodin, m_mesic, m_rok, m_ok, m_cancel});
 }
 
-bool UpdateKalendar::refuse(int field, FieldEdit *entry, const QString &text)
-{
-    MessageArgs args;
-    args.file = QString::fromLatin1(tableDef(table()).externalName);
-    args.field = tableDef(table()).qualifiedName(field);
-    args.message = text;
-    reportMessage(MessageId::InvalidValue, args);
-    focusField(entry);
-    entry->selectAll();
-    return false;
-}
-
 bool UpdateKalendar::validate()
 {
     FileManager &fm = file();
@@ -82,20 +70,17 @@ bool UpdateKalendar::validate()
     const Record &r = fm.record();
     const qint64 dnu = r.integer(KAL::PRACOVNICH_DNU);
     if (dnu < 1 || dnu > 31)
-        return refuse(KAL::PRACOVNICH_DNU, m_dnu,
-                      QStringLiteral("Pole „prac dni“: počet pracovních dnů musí být od 1 do 31."));
+        return refuseValue(KAL::PRACOVNICH_DNU, QStringLiteral("počet pracovních dnů musí být od 1 do 31"));
     if (r.integer(KAL::PRACOVNICH_HODIN) < 0)
-        return refuse(KAL::PRACOVNICH_HODIN, m_hodin,
-                      QStringLiteral("Pole „prac hodin“: počet pracovních hodin nesmí být záporný."));
+        return refuseValue(KAL::PRACOVNICH_HODIN, QStringLiteral("počet pracovních hodin nesmí být záporný"));
     const qint64 mesic = r.integer(KAL::MESIC);
     if (mesic < 1 || mesic > 12)
-        return refuse(KAL::MESIC, m_mesic, QStringLiteral("Pole „Mesic“: měsíc musí být od 1 do 12."));
+        return refuseValue(KAL::MESIC, QStringLiteral("měsíc musí být od 1 do 12"));
     const qint64 rok = r.integer(KAL::ROK);
     if (rok < FirstYear || rok > LastYear)
-        return refuse(KAL::ROK, m_rok,
-                      QStringLiteral("Pole „Rok“: rok se zadává celý, čtyřmístný, od %1 do %2 (například 2010, ne 10).")
-                          .arg(FirstYear)
-                          .arg(LastYear));
+        return refuseValue(KAL::ROK, QStringLiteral("rok se zadává celý, čtyřmístný, od %1 do %2 (například 2010, ne 10)")
+                                         .arg(FirstYear)
+                                         .arg(LastYear));
 
     // One record per year and month: another one would be silently ignored by the report.
     std::vector<Record> others;
@@ -111,9 +96,8 @@ bool UpdateKalendar::validate()
         return false;
     }
     if (!others.empty()) {
-        return refuse(KAL::MESIC, m_mesic,
-                      QStringLiteral("Pole „Mesic“ a „Rok“: pro měsíc %1/%2 už v kalendáři je záznam s id %3. "
-                                     "Každý měsíc roku smí mít jen jeden záznam.")
+        return refuseValue(KAL::MESIC, QStringLiteral("pro měsíc %1/%2 už v kalendáři je záznam s id %3; "
+                                                      "každý měsíc roku smí mít jen jeden záznam")
                           .arg(mesic)
                           .arg(rok)
                           .arg(others.front().integer(KAL::KOD)));

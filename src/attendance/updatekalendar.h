@@ -40,8 +40,6 @@ protected:
     bool validate() override;
 
 private:
-    bool refuse(int field, FieldEdit *entry, const QString &text);
-
     QTabWidget *m_sheet = nullptr;
     FieldEdit *m_kod = nullptr;
     FieldEdit *m_nazev = nullptr;

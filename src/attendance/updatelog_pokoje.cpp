@@ -50,34 +50,39 @@ UpdateLOG_POKOJE::UpdateLOG_POKOJE(DataContext &context, Request request, qint32
     m_userName->setDisplayOnly(true);
     placeLine(m_userName, 52, 7, 130, 11);
 
-    label(general, QStringLiteral("Akce:"), 8, 24, 42);
+    QLabel *actionLabel = label(general, QStringLiteral("Akce:"), 8, 24, 42);
     m_action = new FieldCombo(general);
     m_action->setObjectName(QStringLiteral("LOC:DATAEDIT"));
     for (const int code : EventCodes::attendanceEntryOrder())
         m_action->addEntry(EventCodes::attendanceText(code), code);
     placeLine(m_action, 52, 22, 84, 12);
     m_action->view()->setMinimumWidth(duX(80));
+    actionLabel->setBuddy(m_action);
 
-    label(general, QStringLiteral("Datum:"), 8, 41, 42);
+    QLabel *dateLabel = label(general, QStringLiteral("Datum:"), 8, 41, 42);
     m_date = new FieldDateEdit(general);
     m_date->setObjectName(QStringLiteral("LPO:DATUM"));
     m_date->calendarButton()->setObjectName(QStringLiteral("?CALENDAR"));
     placeLine(m_date, 52, 39, 124, 13);
+    dateLabel->setBuddy(m_date);
 
-    label(general, QStringLiteral("Čas:"), 8, 58, 42);
+    QLabel *timeLabel = label(general, QStringLiteral("Čas:"), 8, 58, 42);
     m_time = new FieldEdit(QStringLiteral("@T7"), general);
     m_time->setObjectName(QStringLiteral("LPO:CAS"));
     placeLine(m_time, 52, 56, 40, 12);
+    timeLabel->setBuddy(m_time);
 
-    label(extended, QStringLiteral("Karta:"), 8, 8, 42);
+    QLabel *cardLabel = label(extended, QStringLiteral("Karta:"), 8, 8, 42);
     m_card = new FieldEdit(QStringLiteral("@s16"), extended);
     m_card->setObjectName(QStringLiteral("LPO:KARTA"));
     placeLine(m_card, 52, 6, 80, 12);
+    cardLabel->setBuddy(m_card);
 
-    label(extended, QStringLiteral("Poznamka:"), 8, 24, 42);
+    QLabel *noteLabel = label(extended, QStringLiteral("Poznamka:"), 8, 24, 42);
     m_note = new FieldEdit(QStringLiteral("@s127"), extended);
     m_note->setObjectName(QStringLiteral("LPO:POZNAMKA"));
     placeLine(m_note, 52, 22, 130, 12);
+    noteLabel->setBuddy(m_note);
 
     m_save = new QPushButton(Images::icon(Images::Ok), QStringLiteral("Uložit"), this);
     m_save->setObjectName(QStringLiteral("ok"));

@@ -43,12 +43,14 @@ UpdateCARDS::UpdateCARDS(DataContext &context, Request request, QWidget *parent)
     m_tabs->addTab(extended, QStringLiteral(" Rozšížené  "));
 
     // Bound in the tab order of the form, so the RFID code is its first field.
-    label(basic, QStringLiteral("Kod RFID:"), 8, 38, 56);
+    QLabel *rfidLabel = label(basic, QStringLiteral("Kod RFID:"), 8, 38, 56);
     m_rfid = edit(basic, QStringLiteral("@s16"), CAR::KOD_RFID, 66, 37, 88);
+    rfidLabel->setBuddy(m_rfid);
     m_rfid->setObjectName(QStringLiteral("KOD_RFID"));
 
-    label(basic, QStringLiteral("Držitel:"), 8, 6, 60);
+    QLabel *holderLabel = label(basic, QStringLiteral("Držitel:"), 8, 6, 60);
     m_holder = new CardHolderCombo(context.file(TableId::ADR_DAT), basic);
+    holderLabel->setBuddy(m_holder);
     m_holder->setObjectName(QStringLiteral("DRZITEL"));
     placeLine(m_holder, 8, 17, 240, 13);
     bind(m_holder, CAR::DRZITEL);
@@ -59,22 +61,24 @@ UpdateCARDS::UpdateCARDS(DataContext &context, Request request, QWidget *parent)
     m_allEntrances = new FieldCheck(QStringLiteral(" Všechny vchody"), basic);
     m_allEntrances->setObjectName(QStringLiteral("VSECHNY_POKOJE"));
     placeLine(m_allEntrances, 8, 72, 100, 10);
-    label(basic, QStringLiteral("Cislo pokoje:"), 128, 72, 56);
+    QLabel *roomLabel = label(basic, QStringLiteral("Cislo pokoje:"), 128, 72, 56);
     m_roomNumber = edit(basic, QStringLiteral("@n-7.0"), CAR::CISLO_POKOJE, 186, 71, 50);
+    roomLabel->setBuddy(m_roomNumber);
     m_roomNumber->setObjectName(QStringLiteral("CISLO_POKOJE"));
     m_roomNumber->setAlignment(Qt::AlignRight);
 
-    label(basic, QStringLiteral("Poznamka:"), 8, 90, 60);
+    QLabel *noteLabel = label(basic, QStringLiteral("Poznamka:"), 8, 90, 60);
     m_note = edit(basic, QStringLiteral("@s127"), CAR::POZNAMKA, 8, 101, 330);
+    noteLabel->setBuddy(m_note);
     m_note->setObjectName(QStringLiteral("POZNAMKA"));
     bind(m_active, CAR::STAV_KARTY);
     bind(m_allEntrances, CAR::VSECHNY_POKOJE);
 
-    label(extended, QStringLiteral("Casova platnost:"), 8, 10, 70);
-    label(extended, QStringLiteral("Datum platnosti:"), 8, 28, 70);
-    label(extended, QStringLiteral("Cas platnosti:"), 8, 46, 70);
-    label(extended, QStringLiteral("Kategorie:"), 180, 10, 50);
-    label(extended, QStringLiteral("Druh:"), 180, 28, 50);
+    QLabel *timeValidityLabel = label(extended, QStringLiteral("Casova platnost:"), 8, 10, 70);
+    QLabel *validityDateLabel = label(extended, QStringLiteral("Datum platnosti:"), 8, 28, 70);
+    QLabel *validityTimeLabel = label(extended, QStringLiteral("Cas platnosti:"), 8, 46, 70);
+    QLabel *categoryLabel = label(extended, QStringLiteral("Kategorie:"), 180, 10, 50);
+    QLabel *kindLabel = label(extended, QStringLiteral("Druh:"), 180, 28, 50);
     m_category = edit(extended, QStringLiteral("@n-14"), CAR::KATEGORIE, 232, 9, 70);
     m_category->setObjectName(QStringLiteral("KATEGORIE"));
     m_timeValidity = edit(extended, QStringLiteral("@n3"), CAR::CASOVA_PLATNOST, 80, 9, 40);
@@ -87,6 +91,11 @@ UpdateCARDS::UpdateCARDS(DataContext &context, Request request, QWidget *parent)
     m_validityTime->setObjectName(QStringLiteral("CAS_PLATNOSTI"));
     for (FieldEdit *e : {m_category, m_timeValidity, m_kind, m_validityDate})
         e->setAlignment(Qt::AlignRight);
+    timeValidityLabel->setBuddy(m_timeValidity);
+    validityDateLabel->setBuddy(m_validityDate);
+    validityTimeLabel->setBuddy(m_validityTime);
+    categoryLabel->setBuddy(m_category);
+    kindLabel->setBuddy(m_kind);
 
     // The card number, display-only, level with the tab captions at the top right.
     m_cardNumber = new FieldEdit(QStringLiteral("@N-_14"), this);

@@ -86,27 +86,46 @@ qint64 maxMagnitude(const FieldDef &field)
     }
 }
 
+qint64 minimum(const FieldDef &field)
+{
+    switch (field.type) {
+    case FieldType::Long:
+        return -2147483648LL;
+    case FieldType::Decimal:
+        return -maxMagnitude(field);
+    default:
+        return 0;
+    }
+}
+
+qint64 maximum(const FieldDef &field)
+{
+    return maxMagnitude(field);
+}
+
+int textCapacity(const FieldDef &field)
+{
+    switch (field.type) {
+    case FieldType::String:
+        return field.size;
+    case FieldType::CString:
+        return field.size - 1;
+    default:
+        return 0;
+    }
+}
+
 bool fits(const FieldDef &field, const QVariant &value)
 {
     if (field.isText()) {
         const QString t = value.toString();
-        const int limit = field.type == FieldType::String ? field.size : field.size - 1;
-        for (int i = 0; i < qMin(limit, int(t.size())); ++i)
+        for (int i = 0; i < qMin(textCapacity(field), int(t.size())); ++i)
             if (!isCp1250(t.at(i)))
                 return false;
         return true;
     }
     const qint64 v = value.toLongLong();
-    switch (field.type) {
-    case FieldType::Byte:
-        return v >= 0 && v <= 255;
-    case FieldType::Long:
-        return v >= -2147483648LL && v <= 2147483647LL;
-    case FieldType::Decimal:
-        return v >= -maxMagnitude(field) && v <= maxMagnitude(field);
-    default:
-        return true;
-    }
+    return v >= minimum(field) && v <= maximum(field);
 }
 
 int fitRecord(Record &record, const Record *asRead)
@@ -117,7 +136,7 @@ int fitRecord(Record &record, const Record *asRead)
             continue;
         const FieldDef &f = def.fields[size_t(i)];
         if (f.isText()) {
-            const int limit = f.type == FieldType::String ? f.size : f.size - 1;
+            const int limit = textCapacity(f);
             const QString t = record.text(i);
             if (t.size() > limit)
                 record.setText(i, t.left(limit));

@@ -28,5 +28,11 @@ int fitRecord(Record &record, const Record *asRead = nullptr);
 // Whether a single value fits the field (texts: after cutting).
 bool fits(const FieldDef &field, const QVariant &value);
 qint64 maxMagnitude(const FieldDef &field);  // largest absolute value of a number field
+// The smallest and the largest value of a number field (BYTE 0..255, LONG 32 bits, DECIMAL as
+// many digits as its bytes hold either side of 0); 0 and 0 for a text field.
+qint64 minimum(const FieldDef &field);
+qint64 maximum(const FieldDef &field);
+// The characters a text field keeps: n for STRING(n), n-1 for CSTRING(n); 0 for numbers.
+int textCapacity(const FieldDef &field);
 
 } // namespace FieldLimits

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <utility>
+
 UpdateADR_DAT::UpdateADR_DAT(DataContext &context, Request request, QWidget *parent)
     : RecordForm(QStringLiteral("UpdateADR_DAT"), context, request, TableId::ADR_DAT, parent)
 {
@@ -59,18 +61,18 @@ UpdateADR_DAT::UpdateADR_DAT(DataContext &context, Request request, QWidget *par
     QFrame *phones = box(basic, 4, 88, 214, 54);
     QFrame *notes = box(basic, 222, 88, 116, 54);
 
-    label(address, QStringLiteral("Jméno a příjmení:"), 6, 7, 68);
-    label(address, QStringLiteral("Ulice:"), 6, 23, 64);
-    label(address, QStringLiteral("Město:"), 6, 39, 64);
-    label(address, QStringLiteral("psč:"), 150, 39, 16);
-    label(address, QStringLiteral("Stát:"), 6, 55, 64);
-    label(identity, QStringLiteral("Osobní číslo:"), 6, 7, 100);
-    label(identity, QStringLiteral("Heslo:"), 6, 37, 100);
-    label(phones, QStringLiteral("Telefon:"), 6, 7, 64);
-    label(phones, QStringLiteral("Mobil:"), 6, 23, 64);
-    label(phones, QStringLiteral("Fax:"), 6, 39, 64);
-    label(notes, QStringLiteral("Poznámka:"), 6, 5, 100);
-    label(extended, QStringLiteral("GSM:"), 8, 11, 30);
+    QLabel *nameLabel = label(address, QStringLiteral("Jméno a příjmení:"), 6, 7, 68);
+    QLabel *streetLabel = label(address, QStringLiteral("Ulice:"), 6, 23, 64);
+    QLabel *townLabel = label(address, QStringLiteral("Město:"), 6, 39, 64);
+    QLabel *postcodeLabel = label(address, QStringLiteral("psč:"), 150, 39, 16);
+    QLabel *countryLabel = label(address, QStringLiteral("Stát:"), 6, 55, 64);
+    QLabel *personalNumberLabel = label(identity, QStringLiteral("Osobní číslo:"), 6, 7, 100);
+    QLabel *passwordLabel = label(identity, QStringLiteral("Heslo:"), 6, 37, 100);
+    QLabel *telephoneLabel = label(phones, QStringLiteral("Telefon:"), 6, 7, 64);
+    QLabel *mobileLabel = label(phones, QStringLiteral("Mobil:"), 6, 23, 64);
+    QLabel *faxLabel = label(phones, QStringLiteral("Fax:"), 6, 39, 64);
+    QLabel *noteLabel = label(notes, QStringLiteral("Poznámka:"), 6, 5, 100);
+    QLabel *gsmLabel = label(extended, QStringLiteral("GSM:"), 8, 11, 30);
 
     // Made in the order the form declares them, which is the order of the Tab key.
     m_country = edit(address, QStringLiteral("@s30"), ADR::STAT, "STAT", 75, 54, 132);
@@ -89,6 +91,14 @@ UpdateADR_DAT::UpdateADR_DAT(DataContext &context, Request request, QWidget *par
     // Only the personal number and the code are right-aligned; "GSM:" keeps the entry's own.
     m_gsm = edit(extended, QStringLiteral("@n3"), ADR::GSM, "GSM", 40, 10, 30);
     setFirstField(m_country);
+    // Each prompt names its entry, in the form's messages too.
+    const std::initializer_list<std::pair<QLabel *, FieldEdit *>> prompts = {
+        {nameLabel, m_name},         {streetLabel, m_street},   {townLabel, m_town},
+        {postcodeLabel, m_postcode}, {countryLabel, m_country}, {personalNumberLabel, m_personalNumber},
+        {passwordLabel, m_password}, {telephoneLabel, m_telephone}, {mobileLabel, m_mobile},
+        {faxLabel, m_fax},           {noteLabel, m_note},       {gsmLabel, m_gsm}};
+    for (const auto &[prompt, entry] : prompts)
+        prompt->setBuddy(entry);
 
     // The person's code, display-only, level with the tab captions at the top right.
     m_code = new FieldEdit(QStringLiteral("@N4"), this);

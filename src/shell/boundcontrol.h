@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QString>
 #include <QVariant>
 
+struct FieldDef;
 class QWidget;
 
 // A control of a form that shows one field of the form's record and gives it back. A form
@@ -26,8 +28,16 @@ public:
     // as the value the control stands for.
     virtual void setFieldValue(const QVariant &value) = 0;
     // What the control holds now. False, leaving `*value` untouched, when the user's input is
-    // not a value (an unfinished date, a lone minus sign).
+    // not a value the field takes (an unfinished date, a month 13, 300 in a BYTE); problem()
+    // then says why.
     virtual bool fieldValue(QVariant *value) const = 0;
+    // Why the user's input is not a value the field takes, in Czech, as the end of a sentence
+    // that names the field ("povolené hodnoty jsou 0 až 255"); empty when it is one.
+    virtual QString problem() const { return {}; }
+    // Keeps the control to what `field` can hold (an entry of a BYTE takes 0 to 255, one of a
+    // STRING(20) twenty characters of code page 1250). The form calls it when it binds the
+    // control to the field.
+    virtual void fitToField(const FieldDef &field) { Q_UNUSED(field); }
 
     // A view shows the values and lets nothing be changed.
     virtual void setViewOnly(bool viewOnly) = 0;

@@ -35,6 +35,16 @@ bool FieldDateEdit::fieldValue(QVariant *value) const
     return m_entry->fieldValue(value);
 }
 
+QString FieldDateEdit::problem() const
+{
+    return m_entry->problem();
+}
+
+void FieldDateEdit::fitToField(const FieldDef &field)
+{
+    m_entry->fitToField(field);
+}
+
 void FieldDateEdit::setViewOnly(bool viewOnly)
 {
     m_entry->setViewOnly(viewOnly);

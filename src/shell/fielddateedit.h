@@ -24,6 +24,8 @@ public:
     QWidget *focusTarget() override;
     void setFieldValue(const QVariant &value) override;
     bool fieldValue(QVariant *value) const override;
+    QString problem() const override;
+    void fitToField(const FieldDef &field) override;
     void setViewOnly(bool viewOnly) override;
 
 public slots:

@@ -64,6 +64,55 @@ QString twoDigits(qint64 value)
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
+bool isGroupBlank(QChar c)
+{
+    return c == Blank || c == NoBreakBlank;
+}
+
+// Czech counts: "1 číslice", "3 číslice", "5 číslic".
+QString counted(qint64 n, const char *one, const char *few, const char *many)
+{
+    const char *word = n == 1 ? one : (n >= 2 && n <= 4) ? few : many;
+    return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(word);
+}
+
+int digitCount(quint64 magnitude)
+{
+    int digits = 1;
+    for (; magnitude >= 10; magnitude /= 10)
+        ++digits;
+    return digits;
+}
+
+// The digits of a magnitude with `decimals` of them after a decimal comma, the whole part
+// grouped by thousands the Czech way when asked: a number of up to four digits stays whole.
+QString numberText(quint64 magnitude, int decimals, bool grouped)
+{
+    QString digits = QString::number(magnitude);
+    if (digits.size() <= decimals)
+        digits.prepend(QString(decimals + 1 - digits.size(), QLatin1Char('0')));
+    QString text = digits.left(digits.size() - decimals);
+    if (grouped && text.size() > 4) {
+        for (qsizetype at = text.size() - 3; at > 0; at -= 3)
+            text.insert(at, Blank);
+    }
+    if (decimals > 0)
+        text += QLatin1Char(',') + digits.right(decimals);
+    return text;
+}
+
+quint64 magnitudeOf(qint64 value)
+{
+    return value < 0 ? quint64(0) - quint64(value) : quint64(value);
+}
+
+// A two-digit year: the year of the hundred from 79 years back to 20 ahead that ends in it.
+int fullYear(int twoDigits)
+{
+    const int first = QDate::currentDate().year() - 79;
+    return first + ((twoDigits - first) % 100 + 100) % 100;
+}
+
 } // namespace
 
 Picture Picture::parse(const QString &text)
@@ -107,6 +156,21 @@ Picture Picture::parse(const QString &text)
                                                       : Fill::NoGrouping;
         picture.m_decimals = decimals;
         picture.m_blankZero = !match.captured(5).isEmpty();
+        // What an entry takes: the numbers of all nines that the picture can still show.
+        auto largest = [&picture](bool negative) {
+            qint64 best = 0;
+            qint64 nines = 0;
+            QString shown;
+            for (int k = 1; k <= 18; ++k) {
+                nines = nines * 10 + 9;
+                if (!picture.formatNumber(negative ? -nines : nines, &shown))
+                    break;
+                best = nines;
+            }
+            return best;
+        };
+        picture.m_maximum = largest(false);
+        picture.m_minimum = picture.m_signed ? -largest(true) : 0;
     } else if (letter == QLatin1Char('d')) {
         if (rest == QLatin1String("17") || rest == QLatin1String("6")) {
             picture.m_kind = Kind::Date;
@@ -161,56 +225,115 @@ QString Picture::format(const QVariant &value) const
     }
 }
 
-bool Picture::parseInput(const QString &text, QVariant *value) const
+int Picture::mostDigits() const
+{
+    if (m_kind != Kind::Number)
+        return 0;
+    return digitCount(qMax(magnitudeOf(m_minimum), magnitudeOf(m_maximum)));
+}
+
+Picture Picture::limitedTo(qint64 minimum, qint64 maximum) const
+{
+    Picture picture = *this;
+    if (m_kind == Kind::Number) {
+        picture.m_minimum = qMax(m_minimum, minimum);
+        picture.m_maximum = qMin(m_maximum, maximum);
+    }
+    return picture;
+}
+
+Picture Picture::limitedToLength(int length) const
+{
+    Picture picture = *this;
+    if (m_kind == Kind::Text && length >= 1)
+        picture.m_width = qMin(m_width, length);
+    return picture;
+}
+
+QString Picture::rangeText() const
+{
+    if (m_kind != Kind::Number)
+        return {};
+    const bool allNines = m_maximum > 0 && QString::number(m_maximum).count(QLatin1Char('9')) == digitCount(quint64(m_maximum));
+    if (m_decimals == 0 && m_minimum == -m_maximum && allNines)
+        return sizeText();
+    const QString low = (m_minimum < 0 ? QStringLiteral("-") : QString()) + numberText(magnitudeOf(m_minimum), m_decimals, true);
+    return low + QStringLiteral(" až ") + numberText(magnitudeOf(m_maximum), m_decimals, true);
+}
+
+QString Picture::sizeText() const
+{
+    switch (m_kind) {
+    case Kind::Text:
+        return QStringLiteral("nejvýše ") + counted(m_width, "znak", "znaky", "znaků");
+    case Kind::Number:
+        return QStringLiteral("nejvýše ") + counted(mostDigits(), "číslice", "číslice", "číslic");
+    default:
+        return {};
+    }
+}
+
+bool Picture::withinSize(const QString &text) const
+{
+    switch (m_kind) {
+    case Kind::Text:
+        return text.size() <= m_width;
+    case Kind::Number: {
+        // Leading zeros do not count, as they do not count in the value.
+        qsizetype digits = 0;
+        bool leading = true;
+        for (const QChar c : text) {
+            if (c == QLatin1Char(',') || c == QLatin1Char('.'))
+                leading = false;
+            if (!isDigit(c) || (leading && c == QLatin1Char('0')))
+                continue;
+            leading = false;
+            ++digits;
+        }
+        return digits <= mostDigits();
+    }
+    case Kind::Invalid:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool Picture::parseInput(const QString &text, QVariant *value, QString *problem) const
 {
     if (!value)
         return false;
-    bool complete = false;
-    QVariant parsed;
-    if (!scan(text, &complete, &parsed) || !complete)
-        return false;
-    *value = parsed;
-    return true;
-}
-
-bool Picture::acceptsPartial(const QString &text) const
-{
-    bool complete = false;
-    QVariant parsed;
-    return scan(text, &complete, &parsed);
-}
-
-// One scanner per kind serves both the entry (complete input) and the validator (input so
-// far), so the two can never disagree on what a picture allows.
-bool Picture::scan(const QString &text, bool *complete, QVariant *value) const
-{
-    *complete = false;
+    QString why;
     qint64 number = 0;
     bool ok = false;
     switch (m_kind) {
     case Kind::Text:
-        if (text.size() > m_width)
-            return false;
-        *complete = true;
-        *value = text;
-        return true;
+        ok = text.size() <= m_width;
+        if (ok) {
+            *value = text;
+            return true;
+        }
+        why = sizeText();
+        break;
     case Kind::Number:
-        ok = scanNumber(text, complete, &number);
+        ok = readNumber(text, &number, &why);
         break;
     case Kind::Date:
-        ok = scanDate(text, complete, &number);
+        ok = readDate(text, &number, &why);
         break;
     case Kind::Time:
-        ok = scanTime(text, complete, &number);
+        ok = readTime(text, &number, &why);
         break;
     case Kind::Pattern:
-        ok = scanPattern(text, complete, &number);
+        ok = readPattern(text, &number, &why);
         break;
     case Kind::Invalid:
-        return false;
+        break;
     }
-    if (ok && *complete)
+    if (ok)
         *value = QVariant::fromValue<qint64>(number);
+    else if (problem)
+        *problem = why;
     return ok;
 }
 
@@ -225,18 +348,7 @@ bool Picture::formatNumber(qint64 value, QString *out) const
     if (value < 0 && !m_signed)
         return false;
     const bool negative = value < 0;
-    const quint64 magnitude = negative ? quint64(0) - quint64(value) : quint64(value);
-    QString digits = QString::number(magnitude);
-    if (digits.size() <= m_decimals)
-        digits.prepend(QString(m_decimals + 1 - digits.size(), QLatin1Char('0')));
-    QString text = digits.left(digits.size() - m_decimals);
-    // Czech writing leaves a number of up to four digits whole and groups longer ones.
-    if (m_fill == Fill::Grouped && text.size() > 4) {
-        for (qsizetype at = text.size() - 3; at > 0; at -= 3)
-            text.insert(at, Blank);
-    }
-    if (m_decimals > 0)
-        text += QLatin1Char(',') + digits.right(m_decimals);
+    QString text = numberText(magnitudeOf(value), m_decimals, m_fill == Fill::Grouped);
     const int signWidth = negative ? 1 : 0;
     if (m_fill == Fill::Zeros && signWidth + text.size() < m_width)
         text.prepend(QString(m_width - signWidth - text.size(), QLatin1Char('0')));
@@ -248,48 +360,75 @@ bool Picture::formatNumber(qint64 value, QString *out) const
     return true;
 }
 
-bool Picture::scanNumber(const QString &input, bool *complete, qint64 *value) const
+bool Picture::readNumber(const QString &input, qint64 *value, QString *problem) const
 {
     const QString text = input.trimmed();
     if (text.isEmpty()) {
-        *complete = true;
         *value = 0;
         return true;
     }
+    const QString range = rangeText();
+    const bool digitsOnly = range.startsWith(QStringLiteral("nejvýše"));
+    const QString outOfRange = digitsOnly ? QStringLiteral("číslo smí mít ") + range
+                                          : QStringLiteral("povolené hodnoty jsou ") + range;
+    const QString notANumber =
+        (m_decimals == 0 ? QStringLiteral("zadejte celé číslo")
+                         : QStringLiteral("zadejte číslo s nejvýše ")
+                               + (m_decimals == 1 ? QStringLiteral("1 desetinným místem")
+                                                  : QStringLiteral("%1 desetinnými místy").arg(m_decimals)))
+        + QStringLiteral(" (") + range + QLatin1Char(')');
+
     QString whole;
     QString fraction;
-    bool negative = false;
+    QList<int> groups;   // the digit counts of the whole part's groups, when it is grouped
+    int group = 0;
     bool decimalMark = false;
-    // Group blanks only where the picture can show a grouped number at all ("10 000").
-    const bool canGroup = isGrouped() && m_width >= 6;
     qsizetype i = 0;
-    if (text.at(0) == QLatin1Char('-')) {
-        if (!m_signed)
-            return false;
-        negative = true;
+    const bool negative = text.at(0) == QLatin1Char('-');
+    if (negative)
         i = 1;
-    }
     for (; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (isDigit(c)) {
-            (decimalMark ? fraction : whole).append(c);
-            if (fraction.size() > m_decimals)
-                return false;
-        } else if ((c == Blank || c == NoBreakBlank) && canGroup && !decimalMark
-                   && i > 0 && isDigit(text.at(i - 1))) {
-            // a group blank, between digits of the whole part
-        } else if ((c == QLatin1Char(',') || c == QLatin1Char('.')) && m_decimals > 0
-                   && !decimalMark) {
+            if (decimalMark) {
+                fraction.append(c);
+            } else {
+                whole.append(c);
+                ++group;
+            }
+        } else if (isGroupBlank(c) && isGrouped() && !decimalMark && group > 0) {
+            groups.append(group);
+            group = 0;
+        } else if ((c == QLatin1Char(',') || c == QLatin1Char('.')) && m_decimals > 0 && !decimalMark
+                   && (groups.isEmpty() || group > 0)) {
             decimalMark = true;
         } else {
+            *problem = notANumber;
             return false;
         }
     }
-    // Leading zeros do not count against the size.
+    if (!groups.isEmpty()) {
+        // "12 345", never "1 2": the groups after the first have three digits each.
+        groups.append(group);
+        bool thousands = groups.first() >= 1 && groups.first() <= 3;
+        for (qsizetype g = 1; g < groups.size(); ++g)
+            thousands = thousands && groups.at(g) == 3;
+        if (!thousands) {
+            *problem = notANumber;
+            return false;
+        }
+    }
+    if ((whole.isEmpty() && fraction.isEmpty()) || fraction.size() > m_decimals) {
+        *problem = notANumber;
+        return false;
+    }
+    // Leading zeros do not count.
     while (whole.size() > 1 && whole.at(0) == QLatin1Char('0'))
         whole.remove(0, 1);
-    if (whole.size() + m_decimals > 18)
+    if (whole.size() + m_decimals > 18) {
+        *problem = outOfRange;
         return false;
+    }
     qint64 v = 0;
     for (const QChar c : std::as_const(whole))
         v = v * 10 + (c.unicode() - '0');
@@ -297,10 +436,10 @@ bool Picture::scanNumber(const QString &input, bool *complete, qint64 *value) co
         v = v * 10 + (k < fraction.size() ? fraction.at(k).unicode() - '0' : 0);
     if (negative)
         v = -v;
-    QString shown;
-    if (!formatNumber(v, &shown))
+    if (v < m_minimum || v > m_maximum) {
+        *problem = outOfRange;
         return false;
-    *complete = !whole.isEmpty() || !fraction.isEmpty();
+    }
     *value = v;
     return true;
 }
@@ -320,57 +459,53 @@ QString Picture::formatDate(qint64 value) const
     return QStringLiteral("%1.%2.%3").arg(date.day()).arg(date.month()).arg(date.year());
 }
 
-bool Picture::scanDate(const QString &input, bool *complete, qint64 *value) const
+bool Picture::readDate(const QString &input, qint64 *value, QString *problem) const
 {
     const QString text = input.trimmed();
     if (text.isEmpty()) {
-        *complete = true;
         *value = 0;
         return true;
     }
-    const QChar separator = m_code == 6 ? QLatin1Char('/') : QLatin1Char('.');
+    const bool slashes = m_code == 6;
+    const QChar separator = slashes ? QLatin1Char('/') : QLatin1Char('.');
     const QStringList parts = text.split(separator);
-    if (parts.size() > 3)
-        return false;
-    static const int mostDigits[3] = {2, 2, 4};
-    int numbers[3] = {0, 0, 0};
-    int lengths[3] = {0, 0, 0};
-    for (qsizetype i = 0; i < parts.size(); ++i) {
+    bool wellFormed = parts.size() == 3;
+    for (qsizetype i = 0; wellFormed && i < parts.size(); ++i) {
         // Blanks after a separator ("1. 1. 2000") are how many of our users write a date.
         const QString part = parts.at(i).trimmed();
-        const bool followed = i + 1 < parts.size();
-        if (!allDigits(part) || part.size() > mostDigits[i] || (followed && part.isEmpty()))
-            return false;
-        lengths[i] = int(part.size());
-        numbers[i] = part.toInt();
+        const bool lengthOk = i < 2 ? part.size() == 1 || part.size() == 2 : part.size() == 2 || part.size() == 4;
+        wellFormed = lengthOk && allDigits(part);
     }
-    // Day and month: as soon as they are finished, they must be a real day and month.
-    for (int i = 0; i < 2; ++i) {
-        const bool finished = lengths[i] == 2 || (lengths[i] == 1 && parts.size() > i + 1);
-        const int most = i == 0 ? 31 : 12;
-        if (finished && (numbers[i] < 1 || numbers[i] > most))
-            return false;
-    }
-    // A finished month (a "1" may still become 10 to 12) must have the day; February has its
-    // 29th until the year says otherwise.
-    const bool monthFinished =
-        lengths[1] == 2 || (lengths[1] == 1 && (parts.size() > 2 || numbers[1] >= 2));
-    if (monthFinished && lengths[0] > 0 && numbers[0] > QDate(2000, numbers[1], 1).daysInMonth())
+    if (!wellFormed) {
+        *problem = slashes ? QStringLiteral("zadejte datum ve tvaru den/měsíc/rok, například 01/02/2026 nebo 1/2/26")
+                           : QStringLiteral("zadejte datum ve tvaru den.měsíc.rok, například 1.2.2026 nebo 1.2.26");
         return false;
-    // Year: only four digits from 1800 on can come of it.
-    if (lengths[2] > 0) {
-        int scale = 1;
-        for (int k = lengths[2]; k < 4; ++k)
-            scale *= 10;
-        if ((numbers[2] + 1) * scale - 1 < 1800)
-            return false;
     }
-    if (lengths[2] < 4)
-        return true;
-    const QDate date(numbers[2], numbers[1], numbers[0]);
-    if (!date.isValid() || dayNumberOf(date) < 1)
+    const int day = parts.at(0).trimmed().toInt();
+    const int month = parts.at(1).trimmed().toInt();
+    const QString yearText = parts.at(2).trimmed();
+    const int year = yearText.size() == 2 ? fullYear(yearText.toInt()) : yearText.toInt();
+    const QString earliest = QStringLiteral("nejstarší datum je ") + formatDate(1);
+    if (month < 1 || month > 12) {
+        *problem = QStringLiteral("měsíc musí být od 1 do 12");
         return false;
-    *complete = true;
+    }
+    if (year < 1800) {
+        *problem = earliest;
+        return false;
+    }
+    const int days = QDate(year, month, 1).daysInMonth();
+    if (day < 1 || day > days) {
+        *problem = day >= 1 && day <= 31
+            ? QStringLiteral("měsíc %1/%2 má jen %3 dní").arg(month).arg(year).arg(days)
+            : QStringLiteral("den musí být od 1 do %1").arg(days);
+        return false;
+    }
+    const QDate date(year, month, day);
+    if (!date.isValid() || dayNumberOf(date) < 1) {
+        *problem = earliest;
+        return false;
+    }
     *value = dayNumberOf(date);
     return true;
 }
@@ -396,40 +531,58 @@ QString Picture::formatTime(qint64 value) const
     }
 }
 
-bool Picture::scanTime(const QString &input, bool *complete, qint64 *value) const
+bool Picture::readTime(const QString &input, qint64 *value, QString *problem) const
 {
     const QString text = input.trimmed();
     if (text.isEmpty()) {
-        *complete = true;
         *value = 0;
         return true;
     }
-    const QStringList parts = text.split(QLatin1Char(':'));
-    if (parts.size() > 3)
-        return false;
-    int numbers[3] = {0, 0, 0};
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        const QString &part = parts.at(i);
-        const bool followed = i + 1 < parts.size();
-        if (!allDigits(part) || part.size() > 2)
+    const QString wanted = m_code == 8
+        ? QStringLiteral("zadejte čas ve tvaru hodiny:minuty:sekundy, například 7:05:30, 7:05, 7.05 nebo 705")
+        : QStringLiteral("zadejte čas ve tvaru hodiny:minuty, například 7:05, 7.05 nebo 705");
+    QStringList parts;
+    if (allDigits(text)) {
+        // "7", "705", "1230", "123045": hours, then two digits for the minutes and the seconds.
+        if (text.size() > 6) {
+            *problem = wanted;
             return false;
-        if (i == 0) {
-            if ((followed && part.isEmpty()) || (part.size() == 2 && part.toInt() > 23))
-                return false;
-        } else {
-            // Minutes and seconds always take two digits, the first of them 0 to 5.
-            if ((followed && part.size() < 2) || (!part.isEmpty() && part.at(0) > QLatin1Char('5')))
-                return false;
         }
-        numbers[i] = part.toInt();
+        const qsizetype hours = text.size() - (text.size() - 1) / 2 * 2;
+        parts.append(text.left(hours));
+        for (qsizetype at = hours; at < text.size(); at += 2)
+            parts.append(text.mid(at, 2));
+    } else {
+        static const QRegularExpression separators(QStringLiteral("[:.]"));
+        parts = text.split(separators);
+        bool wellFormed = parts.size() <= 3 && !parts.first().isEmpty() && parts.first().size() <= 2;
+        for (const QString &part : std::as_const(parts))
+            wellFormed = wellFormed && allDigits(part);
+        for (qsizetype i = 1; wellFormed && i < parts.size(); ++i) {
+            if (parts.at(i).size() == 1) {
+                *problem = QStringLiteral("minuty a sekundy se píší dvěma číslicemi, například 7:05");
+                return false;
+            }
+            wellFormed = parts.at(i).size() == 2;
+        }
+        if (!wellFormed) {
+            *problem = wanted;
+            return false;
+        }
     }
-    for (qsizetype i = 1; i < parts.size(); ++i) {
-        if (parts.at(i).size() < 2)
-            return true;
+    int numbers[3] = {0, 0, 0};
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        numbers[i] = parts.at(i).toInt();
+    if (numbers[0] > 23) {
+        *problem = QStringLiteral("hodiny musí být od 0 do 23");
+        return false;
     }
-    *complete = true;
-    *value = numbers[0] * HundredthsPerHour + numbers[1] * HundredthsPerMinute
-        + numbers[2] * 100 + 1;
+    if (numbers[1] > 59 || numbers[2] > 59) {
+        *problem = numbers[1] > 59 ? QStringLiteral("minuty musí být od 00 do 59")
+                                   : QStringLiteral("sekundy musí být od 00 do 59");
+        return false;
+    }
+    *value = numbers[0] * HundredthsPerHour + numbers[1] * HundredthsPerMinute + numbers[2] * 100 + 1;
     return true;
 }
 
@@ -461,10 +614,9 @@ bool Picture::formatPattern(qint64 value, QString *out) const
     return true;
 }
 
-bool Picture::scanPattern(const QString &text, bool *complete, qint64 *value) const
+bool Picture::readPattern(const QString &text, qint64 *value, QString *problem) const
 {
     if (text.trimmed().isEmpty()) {
-        *complete = true;
         *value = 0;
         return true;
     }
@@ -494,18 +646,18 @@ bool Picture::scanPattern(const QString &text, bool *complete, qint64 *value) co
         }
     }
     const QRegularExpression re(QRegularExpression::anchoredPattern(expression));
-    const QRegularExpressionMatch match =
-        re.match(text, 0, QRegularExpression::PartialPreferCompleteMatch);
-    if (match.hasPartialMatch())
-        return true;
-    if (!match.hasMatch())
+    const QRegularExpressionMatch match = re.match(text);
+    if (!match.hasMatch()) {
+        QString shape = m_pattern;
+        shape.replace(QLatin1Char('<'), QLatin1Char('#'));
+        *problem = QStringLiteral("zadejte hodnotu ve tvaru %1, kde # je číslice").arg(shape);
         return false;
+    }
     QString digits;
     for (qsizetype run = 0; run < runLengths.size(); ++run) {
         const QString group = match.captured(int(run) + 1);
         digits += QString(runLengths.at(run) - group.size(), QLatin1Char('0')) + group;
     }
-    *complete = true;
     *value = digits.toLongLong();
     return true;
 }

@@ -28,17 +28,21 @@
 //   - .decimals  digits after the decimal comma; ".0" means none. The value is then a whole
 //                count of the last decimal (hundredths for ".2": 1250 shows as "12,50").
 //   - `b`        blank when zero; without it zero shows as "0".
-//   An entry accepts an optional "-" (signed pictures only), digits, group blanks (grouped
-//   pictures only) and one decimal mark, "," or "." (pictures with decimals only), as long as
-//   the value still fits the picture; blank means 0.
+//   An entry takes an optional "-" (signed pictures only), the digits, grouped by thousands with
+//   blanks or not ("12 345" or "12345"; in grouped pictures only, and then every group but the
+//   first has exactly three digits, so "1 2" is no number) and, in pictures with decimals, one
+//   decimal mark, "," or ".", with at most that many decimals; blank means 0. The value must lie
+//   within what the picture can show (and within the narrower range limitedTo() gives).
 //
 // Date (the value is a standard date: days since 28 December 1800, 1 January 2000 = 72,687;
 // 0 = no date, shown blank; a negative value or one beyond 31 December 9999 shows as '#'):
 //   - `D17`  the short date of our users, "d.M.yyyy" ("1.1.2000"), whatever the machine's locale;
 //   - `D6`   "dd/MM/yyyy" ("01/01/2000").
-//   An entry takes day, month and year with the picture's separator, day and month with one or
-//   two digits, the year always with four (a two-digit year is refused, never guessed); a blank
-//   entry means no date (0).
+//   An entry takes day, month and year with the picture's separator (blanks may follow it,
+//   "1. 2. 2026"), day and month with one or two digits, the year with four digits or with two
+//   ("1.2.26"): a two-digit year is the one of the hundred years from 79 years back to 20 years
+//   ahead of the current year that ends in them. The day must exist in that month. A blank entry
+//   means no date (0).
 //
 // Time (the value is a standard time: hundredths of a second since midnight plus one,
 // 1 = 00:00:00.00, 2,880,001 = 08:00, 8,640,000 = 23:59:59.99):
@@ -48,8 +52,10 @@
 //   Seconds and hundredths that the picture does not show are cut, not rounded. T7 and T8 show
 //   0 (no time), negative values and values beyond 8,640,000 as blank; T1 shows them as
 //   midnight, "00:00" (the attendance report relies on this for its subtotals).
-//   An entry takes "H", "H:mm" or "H:mm:ss" (hours 0..23 with one or two digits, minutes and
-//   seconds with two); a blank entry means no time (0).
+//   An entry takes "H", "H:mm" or "H:mm:ss" with ":" or "." between the parts ("7:05", "7.05";
+//   hours 0..23 with one or two digits, minutes and seconds with two), or the digits alone:
+//   one or two are the hours, three or four hours and minutes ("705", "1230"), five or six hours,
+//   minutes and seconds. A blank entry means no time (0).
 //
 // Pattern, `P...P` (or `p...p`): the text between the delimiters is shown as written, except
 //   that each '#' is a digit and each '<' a digit that is left out while it is a leading zero.
@@ -57,6 +63,11 @@
 //   15 as "2015", "pPage <<#p" shows 3 as "Page 3". A negative value or one with more digits
 //   than positions shows as '#' of the picture's width. An entry must give the text of the
 //   pattern with its digits ('<' positions may be left out); a blank entry means 0.
+//
+// What an entry does not take is refused as a whole, never read as another value: "1.13.2026"
+// is no date (not 1 January), "25:30" no time, "12.5" no whole number. The entry's validator
+// refuses a keystroke only where the text outgrows the entry (withinSize()); everything else is
+// judged when the value is taken, and parseInput() then says what the entry allows.
 //
 // Values: qint64 (any QVariant that converts to a number) for numbers, dates, times and
 // patterns; QString for texts. parseInput() gives the same types back.
@@ -91,28 +102,50 @@ public:
     // The text the picture shows for `value`.
     QString format(const QVariant &value) const;
 
-    // Reads what a user typed back into a value of the picture's type. Returns false, leaving
-    // `*value` untouched, when the text does not fit the picture (or `value` is null).
-    bool parseInput(const QString &text, QVariant *value) const;
+    // Numbers: the smallest and the largest value an entry takes: what the picture can show, or
+    // the narrower range given by limitedTo(). 0 for the other kinds.
+    qint64 minimum() const { return m_minimum; }
+    qint64 maximum() const { return m_maximum; }
+    // The most digits a number of the picture has (decimals included); 0 for the other kinds.
+    int mostDigits() const;
+    // A copy that takes numbers within [minimum, maximum] only, as far as the picture itself
+    // allows (an entry of a BYTE field: "n3" then takes 0 to 255); other kinds unchanged.
+    Picture limitedTo(qint64 minimum, qint64 maximum) const;
+    // A copy of a text picture that takes and shows at most `length` characters (an entry of a
+    // field that keeps fewer characters than its picture); other kinds unchanged.
+    Picture limitedToLength(int length) const;
 
-    // Whether `text`, typed so far, is or can still become an input that parseInput() accepts;
-    // false as soon as no further typing can make it fit (a letter in a number, a fourth digit
-    // in `n3`, a month 13, a fifth digit of a year).
-    bool acceptsPartial(const QString &text) const;
+    // Reads what a user typed back into a value of the picture's type. Returns false, leaving
+    // `*value` untouched, when the text is not a value of the picture (or `value` is null); then
+    // `*problem`, when given, says in Czech what the entry takes, as the end of a sentence that
+    // names the field ("povolené hodnoty jsou 0 až 255", "měsíc musí být od 1 do 12").
+    bool parseInput(const QString &text, QVariant *value, QString *problem = nullptr) const;
+
+    // Whether `text`, typed so far, still fits the entry: no more characters than a text picture
+    // holds, no more digits than its numbers have. What does not fit is refused while typing;
+    // any other text may still be corrected, and parseInput() judges it when it is taken.
+    bool withinSize(const QString &text) const;
+
+    // The size withinSize() keeps to, in Czech: "nejvýše 3 číslice", "nejvýše 20 znaků"; empty
+    // for the kinds whose size is not limited while typing.
+    QString sizeText() const;
+
+    // What a number entry takes, in Czech: "0 až 255", or "nejvýše 5 číslic" for a range of as
+    // many digits either side of 0. Empty for the other kinds.
+    QString rangeText() const;
 
 private:
     enum class Fill { Grouped, NoGrouping, Zeros };
 
     QString hashes() const { return QString(m_width, QLatin1Char('#')); }
     bool formatNumber(qint64 value, QString *out) const;
-    bool scanNumber(const QString &text, bool *complete, qint64 *value) const;
+    bool readNumber(const QString &text, qint64 *value, QString *problem) const;
     QString formatDate(qint64 value) const;
-    bool scanDate(const QString &text, bool *complete, qint64 *value) const;
+    bool readDate(const QString &text, qint64 *value, QString *problem) const;
     QString formatTime(qint64 value) const;
-    bool scanTime(const QString &text, bool *complete, qint64 *value) const;
+    bool readTime(const QString &text, qint64 *value, QString *problem) const;
     bool formatPattern(qint64 value, QString *out) const;
-    bool scanPattern(const QString &text, bool *complete, qint64 *value) const;
-    bool scan(const QString &text, bool *complete, QVariant *value) const;
+    bool readPattern(const QString &text, qint64 *value, QString *problem) const;
 
     Kind m_kind = Kind::Invalid;
     QString m_text;
@@ -122,6 +155,8 @@ private:
     Fill m_fill = Fill::Grouped;
     int m_decimals = 0;
     bool m_blankZero = false;
+    qint64 m_minimum = 0;
+    qint64 m_maximum = 0;
     // dates and times: the picture's number (17, 6; 7, 8, 1)
     int m_code = 0;
     // patterns: the text between the delimiters

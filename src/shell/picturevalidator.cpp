@@ -6,11 +6,17 @@ PictureValidator::PictureValidator(const Picture &picture, QObject *parent)
 {
 }
 
+void PictureValidator::setPicture(const Picture &picture)
+{
+    m_picture = picture;
+    emit changed();
+}
+
 QValidator::State PictureValidator::validate(QString &input, int &pos) const
 {
     Q_UNUSED(pos);
+    if (!m_picture.withinSize(input))
+        return Invalid;
     QVariant value;
-    if (m_picture.parseInput(input, &value))
-        return Acceptable;
-    return m_picture.acceptsPartial(input) ? Intermediate : Invalid;
+    return m_picture.parseInput(input, &value) ? Acceptable : Intermediate;
 }

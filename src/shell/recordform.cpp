@@ -3,10 +3,16 @@
 #include "boundcontrol.h"
 #include "datacontext.h"
 #include "errorreporter.h"
+#include "fieldlimits.h"
 #include "filemanager.h"
 #include "relationmanager.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -32,6 +38,34 @@ bool reachableByTab(const QWidget *form, const QWidget *w)
             return false;
     }
     return true;
+}
+
+// A focus change by which the user leaves an entry for another place in the form; not the
+// window losing the focus to another one, a message box or a menu.
+bool leavesForAnotherField(Qt::FocusReason reason)
+{
+    switch (reason) {
+    case Qt::MouseFocusReason:
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::OtherFocusReason:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A label's text as a prompt: "&id:" is "id", "Casova platnost:" is "Casova platnost".
+QString promptText(QString text)
+{
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    text = text.trimmed();
+    if (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text.trimmed();
 }
 
 // Clears a flag when the scope ends, however it ends.
@@ -93,6 +127,8 @@ QString RecordForm::titleFor(Request request)
 void RecordForm::bind(BoundControl *control, int field)
 {
     Q_ASSERT(control && field >= 0 && field < int(tableDef(m_table).fields.size()));
+    control->fitToField(tableDef(m_table).fields[size_t(field)]);
+    control->focusTarget()->installEventFilter(this);
     m_bindings.push_back({control, field});
 }
 
@@ -123,6 +159,26 @@ BoundControl *RecordForm::controlFor(int field) const
     for (const Binding &b : m_bindings)
         if (b.field == field)
             return b.control;
+    return nullptr;
+}
+
+QString RecordForm::promptOf(int field) const
+{
+    if (BoundControl *c = controlFor(field)) {
+        const QList<QLabel *> labels = findChildren<QLabel *>();
+        for (const QLabel *label : labels) {
+            if (label->buddy() && (label->buddy() == c->widget() || label->buddy() == c->focusTarget()))
+                return promptText(label->text());
+        }
+    }
+    return tableDef(m_table).qualifiedName(field);
+}
+
+const RecordForm::Binding *RecordForm::bindingOf(const QObject *focusTarget) const
+{
+    for (const Binding &b : m_bindings)
+        if (b.control->focusTarget() == focusTarget)
+            return &b;
     return nullptr;
 }
 
@@ -184,7 +240,7 @@ bool RecordForm::toRecord()
     const Binding *refused = nullptr;
     if (screenInto(&file().record(), &refused))
         return true;
-    return refuseValue(refused->field);
+    return refuseValue(refused->field, refused->control->problem());
 }
 
 bool RecordForm::screenDiffersFromRead()
@@ -247,17 +303,41 @@ void RecordForm::focusFirstField()
         focusField(first->focusTarget());
 }
 
-bool RecordForm::refuseValue(int field)
+bool RecordForm::refuseValue(int field, const QString &problem)
 {
     MessageArgs args;
     args.file = QString::fromLatin1(tableDef(m_table).externalName);
     args.field = tableDef(m_table).qualifiedName(field);
-    reportMessage(MessageId::ValueOutOfRange, args);
-    if (BoundControl *c = controlFor(field))
+    args.message = QStringLiteral("Pole „%1“: %2.").arg(promptOf(field), problem);
+    reportMessage(MessageId::InvalidValue, args);
+    // Back to the refused field, its text selected to be typed over. The field the user went
+    // to meanwhile is left without being judged: only one refusal at a time.
+    Busy refocusing(m_refocusing);
+    if (BoundControl *c = controlFor(field)) {
         focusField(c->focusTarget());
-    else
+        if (auto *edit = qobject_cast<QLineEdit *>(c->focusTarget()))
+            edit->selectAll();
+    } else {
         focusFirstField();
+    }
     return false;
+}
+
+void RecordForm::checkLeftField(const QObject *entry, Qt::FocusReason reason)
+{
+    const Binding *left = bindingOf(entry);
+    if (!left || left->control->isDisplayOnly() || isFinished() || m_saving || isViewOnly())
+        return;
+    QWidget *now = QApplication::focusWidget();
+    if (!now || now == entry || !isAncestorOf(now))
+        return;
+    // A button clicked or pressed by its key does its own work with the values: the save
+    // button takes them all and refuses what it cannot take, the cancel button gives them up.
+    if (qobject_cast<QAbstractButton *>(now) && (reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason))
+        return;
+    const QString problem = left->control->problem();
+    if (!problem.isEmpty())
+        refuseValue(left->field, problem);
 }
 
 void RecordForm::accept()
@@ -300,12 +380,12 @@ bool RecordForm::writeRecord()
             return true;
         }
         if (r.kind == OpResult::OutOfRange) {
-            reportFailure(r, op, fm.def(), true);
-            if (BoundControl *c = controlFor(r.field))
-                focusField(c->focusTarget());
-            else
-                focusFirstField();
-            return false;
+            // The entries take only what their fields hold; this is a value the form set itself.
+            const FieldDef &f = fm.def().fields[size_t(r.field)];
+            return refuseValue(r.field, f.isText() ? QStringLiteral("obsahuje znak mimo českou znakovou sadu")
+                                                   : QStringLiteral("povolené hodnoty jsou %1 až %2")
+                                                         .arg(FieldLimits::minimum(f))
+                                                         .arg(FieldLimits::maximum(f)));
         }
         reportFailure(r, op, fm.def(), true);
         if (!isUnknownFailure(r)) {
@@ -400,6 +480,18 @@ void RecordForm::recallHistory(const Binding &binding)
 
 bool RecordForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusOut && !m_refocusing) {
+        // Judged once the focus has arrived where it goes, outside the focus change.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (leavesForAnotherField(reason)) {
+            QMetaObject::invokeMethod(
+                this, [this, entry = QPointer<QObject>(watched), reason] {
+                    if (entry)
+                        checkLeftField(entry, reason);
+                },
+                Qt::QueuedConnection);
+        }
+    }
     if (isHistoryKey(event)) {
         for (const Binding &b : m_bindings) {
             if (b.history && b.control->focusTarget() == watched) {

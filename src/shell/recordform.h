@@ -22,13 +22,19 @@ class RelationManager;
 // control read-only for a view. A delete shows no window: it asks "Potvrzení vymazání" and
 // deletes through the relation manager.
 //
+// Each control is kept to what its field holds (bind()). A value typed is taken whole or
+// refused, never read as another one: when the user leaves an entry for another field of the
+// form, and again when the save button takes the screen, a value the entry does not take is
+// refused with "Chybná hodnota", which names the field by its prompt (the label whose buddy the
+// control is) and says what the field takes ("Pole „Casova platnost“: povolené hodnoty jsou
+// 0 až 255."); the field's tab comes forward and the focus stays in it, its text selected.
+//
 // accept() (the save button) takes the screen into the record and completes the request;
 // reject() (the cancel button, Esc, the close box) asks "Změny nebudou uloženy!" when the
 // screen differs from the record as read, and deletes the record reserved for an insert that
 // is given up. Failures follow the program's rules: a notice (duplicate key, changed by
-// another station, a value out of range) keeps the form open with the focus on its first
-// field (on the refused field for a value out of range); an unknown failure asks whether to
-// try again. A completed insert or change leaves its record in the form's history copy, from
+// another station) keeps the form open with the focus on its first field; a refused value
+// keeps it open on that field; an unknown failure asks whether to try again. A completed insert or change leaves its record in the form's history copy, from
 // which Ctrl+H fills a history field, and gives savedRowId().
 class RecordForm : public ProcedureWindow
 {
@@ -47,9 +53,9 @@ public:
 
     bool isViewOnly() const;
 
-    // Binds `control` (owned by its widget parent, as usual) to `field` of the form's table.
-    // The first editable control bound is the form's first field unless setFirstField() says
-    // otherwise.
+    // Binds `control` (owned by its widget parent, as usual) to `field` of the form's table and
+    // keeps it to what the field holds. The first editable control bound is the form's first
+    // field unless setFirstField() says otherwise. Its prompt is the label whose buddy it is.
     void bind(BoundControl *control, int field);
     // Ctrl+H in `control` puts the field's value of the history copy into it.
     void setHistoryField(BoundControl *control);
@@ -57,6 +63,9 @@ public:
     BoundControl *firstField() const;
     // The control bound to `field`, or nullptr.
     BoundControl *controlFor(int field) const;
+    // The prompt of `field` on the form, as its messages name it: the text of the label whose
+    // buddy its control is, without the mnemonic and the colon ("Casova platnost").
+    QString promptOf(int field) const;
 
     // The row id of the record saved last (0 until an insert or change completed): the list
     // selects it.
@@ -85,7 +94,7 @@ protected:
     virtual void formOpened() {}
 
     // Record -> every bound control, and the screen -> the record buffer. toRecord() stops at a
-    // control whose input is not a value, reports it as out of range, puts the focus there and
+    // control whose input is not a value its field takes, refuses it (refuseValue()) and
     // returns false.
     void toScreen();
     bool toRecord();
@@ -93,8 +102,10 @@ protected:
     // Puts the focus on `control`, bringing its tab forward.
     void focusField(QWidget *control, Qt::FocusReason reason = Qt::OtherFocusReason);
     void focusFirstField();
-    // Reports "Chybná hodnota" for `field`, puts the focus on its control; returns false.
-    bool refuseValue(int field);
+    // Reports "Chybná hodnota": "Pole „<prompt>“: <problem>." for `field`, and puts the focus
+    // on its control, its tab in front and its text selected; returns false. `problem` says
+    // what the field takes, without the final full stop ("měsíc musí být od 1 do 12").
+    bool refuseValue(int field, const QString &problem);
 
     void openTables() override;
     void closeTables() override;
@@ -111,6 +122,10 @@ private:
         bool history = false;
     };
 
+    const Binding *bindingOf(const QObject *focusTarget) const;
+    // The user left `entry` for `now` (reason `reason`): refuses what it holds when it is no
+    // value its field takes.
+    void checkLeftField(const QObject *entry, Qt::FocusReason reason);
     void runDeletion();
     bool writeRecord();
     bool screenDiffersFromRead();
@@ -123,4 +138,5 @@ private:
     BoundControl *m_firstField = nullptr;
     qint64 m_savedRowId = 0;
     bool m_saving = false;
+    bool m_refocusing = false;  // the focus goes back to a refused field: leave nothing to check
 };

@@ -396,7 +396,7 @@ void TstUpdateCARDS::refusedValueStillLeavesTheSignal()
     retype(edit, typed);
     QCOMPARE(edit->text(), typed);
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-    QCOMPARE(t.reporter().ids(), QList<MessageId>{MessageId::ValueOutOfRange});
+    QCOMPARE(t.reporter().ids(), QList<MessageId>{MessageId::InvalidValue});
     QVERIFY(form && form->isVisible());
     QVERIFY(storedCard(t.path(), id).sameValues(before));
     QCOMPARE(stateOf(t.path()), (QList<qint64>{1, 4321, 80123}));

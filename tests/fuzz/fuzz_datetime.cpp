@@ -7,7 +7,8 @@
 // conversions, one qint64 amount, then the typed text (UTF-8).
 //
 // Rules checked, besides running clean under the sanitizers:
-//   - the validator lets through every beginning of a text that the entry takes;
+//   - the validator lets through every beginning of a text that the entry takes, and what the
+//     entry refuses comes with a text saying what it takes;
 //   - a date the entry takes is a real standard date that shows as the same day;
 //   - a time the entry takes is a standard time of the day, shown as typed to the minute;
 //   - standard dates and times convert to calendar dates and times of day and back unchanged;
@@ -51,10 +52,13 @@ void checkTyped(const Picture &picture, const QString &typed)
     for (qsizetype n = 0; n <= typed.size(); ++n) {
         const QString sofar = typed.left(n);
         QVariant value;
-        if (!picture.parseInput(sofar, &value))
+        QString problem;
+        if (!picture.parseInput(sofar, &value, &problem)) {
+            FUZZ_CHECK(!problem.isEmpty(), describe(picture, sofar));
             continue;
+        }
         for (qsizetype k = 0; k <= n; ++k)
-            FUZZ_CHECK(picture.acceptsPartial(sofar.left(k)),
+            FUZZ_CHECK(picture.withinSize(sofar.left(k)),
                        describe(picture, sofar) + QStringLiteral(", refused after ")
                            + QString::number(k) + QStringLiteral(" characters"));
 

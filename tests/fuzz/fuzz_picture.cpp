@@ -1,5 +1,5 @@
 // Fuzzes the pictures: Picture::parse() of any picture text, then format() of any value and
-// parseInput() / acceptsPartial() of any typed text for the picture that came out.
+// parseInput() / withinSize() of any typed text for the picture that came out.
 //
 // Input: the picture text (UTF-8) up to the first line feed; after it 8 bytes of a value
 // (little-endian qint64) and then the typed text (UTF-8). The corpus seeds every picture the
@@ -7,8 +7,9 @@
 //
 // Rules checked, besides running clean under the sanitizers:
 //   - nothing that format() gives is wider than width();
-//   - what parseInput() takes, acceptsPartial() takes too, and every beginning of it as well
-//     (the entry's validator must let the user type it character by character);
+//   - what parseInput() takes is withinSize(), and every beginning of it as well (the entry's
+//     validator must let the user type it character by character);
+//   - what parseInput() refuses comes with a text saying what the entry takes;
 //   - a value read from an entry shows as a text that reads back as a value showing the same;
 //   - a number or a date that the picture can show reads back as itself.
 
@@ -53,13 +54,14 @@ void checkShown(const Picture &picture, const QString &shown, const QString &con
 void checkTyped(const Picture &picture, const QString &typed)
 {
     QVariant value;
-    const bool accepted = picture.parseInput(typed, &value);
-    const bool partial = picture.acceptsPartial(typed);
-    if (!accepted)
+    QString problem;
+    const bool accepted = picture.parseInput(typed, &value, &problem);
+    if (!accepted) {
+        FUZZ_CHECK(!picture.isValid() || !problem.isEmpty(), describe(picture, typed));
         return;
-    FUZZ_CHECK(partial, describe(picture, typed));
-    for (qsizetype n = 0; n < typed.size(); ++n) {
-        FUZZ_CHECK(picture.acceptsPartial(typed.left(n)),
+    }
+    for (qsizetype n = 0; n <= typed.size(); ++n) {
+        FUZZ_CHECK(picture.withinSize(typed.left(n)),
                    describe(picture, typed) + QStringLiteral(", refused after ")
                        + QString::number(n) + QStringLiteral(" characters"));
     }

@@ -162,7 +162,8 @@ void TstUpdateADR_DAT::countryIsCutToItsField()
     QPointer<UpdateADR_DAT> form = t.openForm<UpdateADR_DAT>(Request::Insert);
     const QString country = QStringLiteral("Spojené království Vel");  // 22 characters...
     type(form->country(), country + QStringLiteral("kéB"));        // ...and 25 typed
-    QCOMPARE(form->country()->text().size(), 25);
+    // The entry takes no more than the field keeps: the 21st character is refused as it is typed.
+    QCOMPARE(form->country()->text(), country.left(20));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     QCOMPARE(t.response(), Response::Completed);
     QCOMPARE(storedPerson(t.path(), 1).text(ADR::STAT), country.left(20));
@@ -257,8 +258,9 @@ void TstUpdateADR_DAT::viewWritesNoPersonButRaisesTheSignal()
     QVERIFY(t.reporter().entries().isEmpty());
 }
 
-// The entry takes three digits while the field holds 0 to 255: a larger number is refused as
-// out of range, with the form open on it, instead of being stored cut or wrapped.
+// The entry takes three digits while the field holds 0 to 255: a larger number is refused,
+// naming the field by its prompt and saying what it takes, with the form open on it, instead of
+// being stored cut or wrapped.
 void TstUpdateADR_DAT::gsmAboveWhatItsFieldHoldsIsRefused()
 {
     WindowFixture t;
@@ -266,7 +268,8 @@ void TstUpdateADR_DAT::gsmAboveWhatItsFieldHoldsIsRefused()
     QPointer<UpdateADR_DAT> form = personForm(t, Request::Change, 3);
     retype(form->gsm(), QStringLiteral("300"));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-    QCOMPARE(t.reporter().ids(), (QList<MessageId>{MessageId::ValueOutOfRange}));
+    QCOMPARE(t.reporter().ids(), (QList<MessageId>{MessageId::InvalidValue}));
+    QCOMPARE(t.reporter().entries().first().text, QStringLiteral("Pole „GSM“: povolené hodnoty jsou 0 až 255."));
     QVERIFY(form && form->isVisible());
     QCOMPARE(form->tabs()->currentIndex(), 1);
     QCOMPARE(focused(form), static_cast<QWidget *>(form->gsm()));

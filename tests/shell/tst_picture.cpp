@@ -1,5 +1,6 @@
 #include "picture.h"
 #include "picturevalidator.h"
+#include "stddatetime.h"
 
 #include <QtTest>
 
@@ -21,6 +22,10 @@ private slots:
     void shownValueReadsBack();
     void validatesTyping_data();
     void validatesTyping();
+    void saysWhatAnEntryTakes_data();
+    void saysWhatAnEntryTakes();
+    void limitsNarrowWhatAnEntryTakes_data();
+    void limitsNarrowWhatAnEntryTakes();
     void everyPrefixOfAValidInputCanBeTyped_data();
     void everyPrefixOfAValidInputCanBeTyped();
     void invalidPictureAcceptsNothing();
@@ -265,6 +270,12 @@ void tst_Picture::readsInput_data()
     QTest::newRow("n-14 sign behind") << "n-14" << "12-" << false << none;
     QTest::newRow("N_16 no group blanks") << "N_16" << "12 345" << false << none;
     QTest::newRow("n-7.0 no decimals") << "n-7.0" << "12,5" << false << none;
+    QTest::newRow("n-7.0 no decimal point") << "n-7.0" << "12.5" << false << none;
+    QTest::newRow("n-14 group of two") << "n-14" << "12 34" << false << none;
+    QTest::newRow("n-14 first group of four") << "n-14" << "1234 567" << false << none;
+    QTest::newRow("n-14 two groups") << "n-14" << "1 234 567" << true << L(1234567);
+    QTest::newRow("n-14 blank before sign") << "n-14" << "- 5" << false << none;
+    QTest::newRow("n10.2 blank before comma") << "n10.2" << "1 234 ,5" << false << none;
     QTest::newRow("n-7.0 room") << "n-7.0" << "-42" << true << L(-42);
     QTest::newRow("n5 four digits") << "n5" << "9999" << true << L(9999);
     QTest::newRow("n5 five digits") << "n5" << "10000" << false << none;
@@ -281,8 +292,14 @@ void tst_Picture::readsInput_data()
     QTest::newRow("D17 first 1801") << "D17" << "1.1.1801" << true << L(4);
     QTest::newRow("D17 leap day") << "D17" << "29.2.2000" << true << L(72687 + 59);
     QTest::newRow("D17 blank") << "D17" << "" << true << L(0);
-    QTest::newRow("D17 two-digit year") << "D17" << "1.1.00" << false << none;
-    QTest::newRow("D17 two-digit year 20") << "D17" << "1.1.20" << false << none;
+    QTest::newRow("D17 two-digit year") << "D17" << "1.1.00" << true << L(72687);
+    QTest::newRow("D17 two-digit year 26") << "D17" << "1.2.26" << true << L(StdDateTime::fromYmd(2026, 2, 1));
+    QTest::newRow("D17 two-digit year 99") << "D17" << "31.12.99" << true << L(StdDateTime::fromYmd(1999, 12, 31));
+    QTest::newRow("D17 leading zeros 2026") << "D17" << "01.02.2026" << true << L(StdDateTime::fromYmd(2026, 2, 1));
+    QTest::newRow("D17 three-digit year") << "D17" << "1.2.202" << false << none;
+    QTest::newRow("D17 31 February") << "D17" << "31.2.2026" << false << none;
+    QTest::newRow("D17 year before the first date") << "D17" << "1.1.1799" << false << none;
+    QTest::newRow("D17 last day before the first date") << "D17" << "29.12.1800" << true << L(1);
     QTest::newRow("D17 31 April") << "D17" << "31.4.2000" << false << none;
     QTest::newRow("D17 29 February 2001") << "D17" << "29.2.2001" << false << none;
     QTest::newRow("D17 day 32") << "D17" << "32.1.2000" << false << none;
@@ -307,7 +324,21 @@ void tst_Picture::readsInput_data()
     QTest::newRow("T7 minute 60") << "T7" << "8:60" << false << none;
     QTest::newRow("T7 one minute digit") << "T7" << "8:5" << false << none;
     QTest::newRow("T7 second 61") << "T7" << "8:00:61" << false << none;
-    QTest::newRow("T7 point") << "T7" << "8.00" << false << none;
+    QTest::newRow("T7 point") << "T7" << "8.00" << true << L(2880001);
+    QTest::newRow("T7 12.30") << "T7" << "12.30" << true << L(StdDateTime::fromHms(12, 30));
+    QTest::newRow("T7 digits 705") << "T7" << "705" << true << L(StdDateTime::fromHms(7, 5));
+    QTest::newRow("T7 digits 1230") << "T7" << "1230" << true << L(StdDateTime::fromHms(12, 30));
+    QTest::newRow("T7 digits 0705") << "T7" << "0705" << true << L(StdDateTime::fromHms(7, 5));
+    QTest::newRow("T7 digits 12") << "T7" << "12" << true << L(StdDateTime::fromHms(12, 0));
+    QTest::newRow("T7 digits 2530") << "T7" << "2530" << false << none;
+    QTest::newRow("T7 digits 1260") << "T7" << "1260" << false << none;
+    QTest::newRow("T7 25:30") << "T7" << "25:30" << false << none;
+    QTest::newRow("T7 hour 25") << "T7" << "25" << false << none;
+    QTest::newRow("T7 colon without minutes") << "T7" << "8:" << false << none;
+    QTest::newRow("T7 minus") << "T7" << "-8:00" << false << none;
+    QTest::newRow("T8 digits with seconds") << "T8" << "123456" << true << L(TwelveThirtyFour);
+    QTest::newRow("T8 points") << "T8" << "12.34.56" << true << L(TwelveThirtyFour);
+    QTest::newRow("T8 seven digits") << "T8" << "1234567" << false << none;
     QTest::newRow("T7 four parts") << "T7" << "8:00:00:00" << false << none;
     QTest::newRow("T8 seconds") << "T8" << "12:34:56" << true << L(TwelveThirtyFour);
     QTest::newRow("T1 08:00") << "T1" << "08:00" << true << L(2880001);
@@ -343,7 +374,7 @@ void tst_Picture::readsInput()
 void tst_Picture::refusedInputLeavesValue()
 {
     const QVariant before = L(1234);
-    for (const auto &[picture, input] : {std::pair{"n3", "1000"}, std::pair{"D17", "1.1.00"},
+    for (const auto &[picture, input] : {std::pair{"n3", "1000"}, std::pair{"D17", "1.13.2000"},
                                          std::pair{"T7", "25:00"}, std::pair{"s2", "abc"},
                                          std::pair{"P##P", "x"}}) {
         QVariant value = before;
@@ -409,81 +440,40 @@ void tst_Picture::validatesTyping_data()
     const auto I = QValidator::Intermediate;
     const auto X = QValidator::Invalid;
 
+    // Refused while typing: only what outgrows the entry.
     QTest::newRow("s5 full") << "s5" << "abcde" << A;
     QTest::newRow("s5 sixth character") << "s5" << "abcdef" << X;
-
-    QTest::newRow("n3 blank") << "n3" << "" << A;
-    QTest::newRow("n3 digit") << "n3" << "2" << A;
     QTest::newRow("n3 third digit") << "n3" << "255" << A;
     QTest::newRow("n3 fourth digit") << "n3" << "2555" << X;
-    QTest::newRow("n3 letter") << "n3" << "a" << X;
-    QTest::newRow("n3 minus") << "n3" << "-" << X;
-    QTest::newRow("n-14 minus") << "n-14" << "-" << I;
-    QTest::newRow("n-14 negative") << "n-14" << "-1" << A;
-    QTest::newRow("n-14 second minus") << "n-14" << "--" << X;
-    QTest::newRow("n-14 minus behind") << "n-14" << "1-" << X;
-    QTest::newRow("n-14 group blank") << "n-14" << "12 3" << A;
-    QTest::newRow("n-14 letter") << "n-14" << "1x" << X;
-    QTest::newRow("n5 fifth digit") << "n5" << "99999" << X;
     QTest::newRow("n_5 fifth digit") << "n_5" << "99999" << A;
     QTest::newRow("n_5 sixth digit") << "n_5" << "999999" << X;
-    QTest::newRow("n-7.0 decimal comma") << "n-7.0" << "1," << X;
-    QTest::newRow("n10.2 comma") << "n10.2" << "12," << A;
-    QTest::newRow("n10.2 one decimal") << "n10.2" << "12,3" << A;
-    QTest::newRow("n10.2 third decimal") << "n10.2" << "12,345" << X;
-    QTest::newRow("n10.2 second mark") << "n10.2" << "1,2,3" << X;
+    QTest::newRow("n-14 twelfth digit") << "n-14" << "999999999999" << X;
+    QTest::newRow("n10.2 third decimal") << "n10.2" << "12,345" << I;
+    QTest::newRow("n10.2 ninth digit") << "n10.2" << "1234567,89" << X;
 
-    QTest::newRow("D17 blank") << "D17" << "" << A;
-    QTest::newRow("D17 day digit") << "D17" << "3" << I;
-    QTest::newRow("D17 day 31") << "D17" << "31" << I;
-    QTest::newRow("D17 day 32") << "D17" << "32" << X;
-    QTest::newRow("D17 day 00") << "D17" << "00" << X;
-    QTest::newRow("D17 day 0") << "D17" << "0" << I;
-    QTest::newRow("D17 day 0 finished") << "D17" << "0." << X;
-    QTest::newRow("D17 day finished") << "D17" << "1." << I;
-    QTest::newRow("D17 month 13") << "D17" << "1.13" << X;
-    QTest::newRow("D17 31 April") << "D17" << "31.4" << X;
-    QTest::newRow("D17 30 February") << "D17" << "30.2" << X;
-    QTest::newRow("D17 31 and month 1 may become 12") << "D17" << "31.1" << I;
-    QTest::newRow("D17 31 November") << "D17" << "31.11" << X;
-    QTest::newRow("D17 year digit") << "D17" << "1.1.2" << I;
-    QTest::newRow("D17 year from 0") << "D17" << "1.1.0" << X;
-    QTest::newRow("D17 year before 1800") << "D17" << "1.1.17" << X;
-    QTest::newRow("D17 two-digit year") << "D17" << "1.1.20" << I;
+    // Anything else stays as typed, so that nothing is dropped from the middle of a value, and
+    // is judged as a whole when it is taken.
+    QTest::newRow("n3 blank") << "n3" << "" << A;
+    QTest::newRow("n3 too big") << "n3" << "999" << A;
+    QTest::newRow("n3 letter") << "n3" << "a" << I;
+    QTest::newRow("n3 minus") << "n3" << "-" << I;
+    QTest::newRow("n3 group blank") << "n3" << "1 2" << I;
+    QTest::newRow("n-7.0 decimal point") << "n-7.0" << "12.5" << I;
+    QTest::newRow("n-14 minus") << "n-14" << "-" << I;
+    QTest::newRow("n-14 grouped") << "n-14" << "12 345" << A;
+    QTest::newRow("D17 day 32") << "D17" << "32" << I;
+    QTest::newRow("D17 month 13") << "D17" << "1.13" << I;
+    QTest::newRow("D17 month 13 with year") << "D17" << "1.13.2026" << I;
+    QTest::newRow("D17 31 February") << "D17" << "31.2.2026" << I;
     QTest::newRow("D17 full") << "D17" << "1.1.2000" << A;
-    QTest::newRow("D17 fifth year digit") << "D17" << "1.1.20000" << X;
-    QTest::newRow("D17 fourth dot") << "D17" << "1.1.2000." << X;
-    QTest::newRow("D17 letter") << "D17" << "a" << X;
-    QTest::newRow("D17 29 February 2001") << "D17" << "29.2.2001" << X;
-    QTest::newRow("D17 29 February 2000") << "D17" << "29.2.2000" << A;
-    QTest::newRow("D6 slash") << "D6" << "01/" << I;
-    QTest::newRow("D6 dot") << "D6" << "01." << X;
-
-    QTest::newRow("T7 hour") << "T7" << "8" << A;
+    QTest::newRow("D17 two-digit year") << "D17" << "1.2.26" << A;
+    QTest::newRow("D17 letter") << "D17" << "a" << I;
+    QTest::newRow("T7 hour 25") << "T7" << "25:30" << I;
+    QTest::newRow("T7 point") << "T7" << "7.05" << A;
+    QTest::newRow("T7 digits") << "T7" << "705" << A;
     QTest::newRow("T7 colon") << "T7" << "8:" << I;
-    QTest::newRow("T7 minute digit") << "T7" << "8:0" << I;
-    QTest::newRow("T7 minutes") << "T7" << "8:00" << A;
-    QTest::newRow("T7 minute 6x") << "T7" << "8:6" << X;
-    QTest::newRow("T7 hour 24") << "T7" << "24" << X;
-    QTest::newRow("T7 second colon") << "T7" << "8:00:" << I;
-    QTest::newRow("T7 seconds") << "T7" << "8:00:00" << A;
-    QTest::newRow("T7 third colon") << "T7" << "8:00:00:" << X;
-    QTest::newRow("T7 letter") << "T7" << "x" << X;
-    QTest::newRow("T7 point") << "T7" << "8." << X;
-
-    QTest::newRow("P##P digit") << "P##P" << "0" << I;
+    QTest::newRow("P##P third digit") << "P##P" << "070" << I;
     QTest::newRow("P##P two digits") << "P##P" << "07" << A;
-    QTest::newRow("P##P third digit") << "P##P" << "070" << X;
-    QTest::newRow("P##P letter") << "P##P" << "a" << X;
-    QTest::newRow("P20##P 2") << "P20##P" << "2" << I;
-    QTest::newRow("P20##P 201") << "P20##P" << "201" << I;
-    QTest::newRow("P20##P 2015") << "P20##P" << "2015" << A;
-    QTest::newRow("P20##P 3") << "P20##P" << "3" << X;
-    QTest::newRow("P20##P 21") << "P20##P" << "21" << X;
-    QTest::newRow("page P") << "pPage <<#p" << "P" << I;
-    QTest::newRow("page 1") << "pPage <<#p" << "Page 1" << A;
-    QTest::newRow("page 1234") << "pPage <<#p" << "Page 1234" << X;
-    QTest::newRow("page other word") << "pPage <<#p" << "Strana" << X;
 }
 
 void tst_Picture::validatesTyping()
@@ -497,7 +487,100 @@ void tst_Picture::validatesTyping()
     int pos = int(text.size());
     QCOMPARE(validator.validate(text, pos), state);
     QCOMPARE(text, input);
-    QCOMPARE(validator.picture().acceptsPartial(input), state != QValidator::Invalid);
+    QCOMPARE(validator.picture().withinSize(input), state != QValidator::Invalid);
+}
+
+void tst_Picture::saysWhatAnEntryTakes_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("n3 too big") << "n3" << "1000" << "povolené hodnoty jsou 0 až 999";
+    QTest::newRow("n3 negative") << "n3" << "-1" << "povolené hodnoty jsou 0 až 999";
+    QTest::newRow("n3 letter") << "n3" << "1a" << "zadejte celé číslo (0 až 999)";
+    QTest::newRow("n-7.0 decimal point") << "n-7.0" << "12.5" << "zadejte celé číslo (-99 999 až 999 999)";
+    QTest::newRow("n-4.0 digits") << "n-4.0" << "1 2" << "zadejte celé číslo (-999 až 9999)";
+    QTest::newRow("n10.2 decimals") << "n10.2" << "1,234"
+                                    << "zadejte číslo s nejvýše 2 desetinnými místy (0,00 až 999 999,99)";
+    QTest::newRow("s5") << "s5" << "abcdef" << "nejvýše 5 znaků";
+    QTest::newRow("s1") << "s1" << "ab" << "nejvýše 1 znak";
+    QTest::newRow("D17 month") << "D17" << "1.13.2026" << "měsíc musí být od 1 do 12";
+    QTest::newRow("D17 day 32") << "D17" << "32.1.2026" << "den musí být od 1 do 31";
+    QTest::newRow("D17 31 February") << "D17" << "31.2.2026" << "měsíc 2/2026 má jen 28 dní";
+    QTest::newRow("D17 29 February 2100") << "D17" << "29.2.2100" << "měsíc 2/2100 má jen 28 dní";
+    QTest::newRow("D17 shape") << "D17" << "1.2"
+                               << "zadejte datum ve tvaru den.měsíc.rok, například 1.2.2026 nebo 1.2.26";
+    QTest::newRow("D17 early") << "D17" << "1.1.1700" << "nejstarší datum je 29.12.1800";
+    QTest::newRow("D6 shape") << "D6" << "1.2.2026"
+                              << "zadejte datum ve tvaru den/měsíc/rok, například 01/02/2026 nebo 1/2/26";
+    QTest::newRow("T7 hours") << "T7" << "25:30" << "hodiny musí být od 0 do 23";
+    QTest::newRow("T7 hours as digits") << "T7" << "2500" << "hodiny musí být od 0 do 23";
+    QTest::newRow("T7 minutes") << "T7" << "12:75" << "minuty musí být od 00 do 59";
+    QTest::newRow("T8 seconds") << "T8" << "12:30:75" << "sekundy musí být od 00 do 59";
+    QTest::newRow("T7 one minute digit") << "T7" << "7:5" << "minuty a sekundy se píší dvěma číslicemi, například 7:05";
+    QTest::newRow("T7 shape") << "T7" << "7h" << "zadejte čas ve tvaru hodiny:minuty, například 7:05, 7.05 nebo 705";
+    QTest::newRow("P##P") << "P##P" << "7x" << "zadejte hodnotu ve tvaru ##, kde # je číslice";
+}
+
+void tst_Picture::saysWhatAnEntryTakes()
+{
+    QFETCH(QString, picture);
+    QFETCH(QString, input);
+    QFETCH(QString, problem);
+
+    const Picture p = Picture::parse(picture);
+    QVariant value = L(5);
+    QString said;
+    QVERIFY(!p.parseInput(input, &value, &said));
+    QCOMPARE(said, problem);
+    QCOMPARE(value, L(5));
+}
+
+// An entry bound to a field takes only what the field holds; the picture says so.
+void tst_Picture::limitsNarrowWhatAnEntryTakes_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<qint64>("minimum");
+    QTest::addColumn<qint64>("maximum");
+    QTest::addColumn<QString>("range");
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<QString>("outside");
+
+    QTest::newRow("n3 of a BYTE") << "n3" << qint64(0) << qint64(255) << "0 až 255" << 3 << "256";
+    QTest::newRow("n1 of a BYTE") << "n1" << qint64(0) << qint64(255) << "0 až 9" << 1 << "";
+    QTest::newRow("n-7.0 of DECIMAL(3)") << "n-7.0" << qint64(-99999) << qint64(99999) << "nejvýše 5 číslic" << 5
+                                         << "";
+    QTest::newRow("n-4.0 of DECIMAL(2)") << "n-4.0" << qint64(-999) << qint64(999) << "nejvýše 3 číslice" << 3 << "";
+    QTest::newRow("n-14 of a LONG") << "n-14" << qint64(-2147483648LL) << qint64(2147483647LL)
+                                    << "-2 147 483 648 až 2 147 483 647" << 10 << "2147483648";
+}
+
+void tst_Picture::limitsNarrowWhatAnEntryTakes()
+{
+    QFETCH(QString, picture);
+    QFETCH(qint64, minimum);
+    QFETCH(qint64, maximum);
+    QFETCH(QString, range);
+    QFETCH(int, digits);
+    QFETCH(QString, outside);
+
+    const Picture p = Picture::parse(picture).limitedTo(minimum, maximum);
+    QCOMPARE(p.rangeText(), range);
+    QCOMPARE(p.mostDigits(), digits);
+    QVERIFY(p.withinSize(QString(digits, QLatin1Char('9'))));
+    QVERIFY(!p.withinSize(QString(digits + 1, QLatin1Char('9'))));
+    QVariant value;
+    QVERIFY(p.parseInput(QString::number(p.maximum()), &value));
+    QVERIFY(p.parseInput(QString::number(p.minimum()), &value));
+    QCOMPARE(value, L(p.minimum()));
+    if (!outside.isEmpty()) {
+        QString problem;
+        QVERIFY(!p.parseInput(outside, &value, &problem));
+        QCOMPARE(problem, QStringLiteral("povolené hodnoty jsou ") + range);
+    }
+    // Formatting is the picture's own still.
+    QCOMPARE(p.width(), Picture::parse(picture).width());
 }
 
 void tst_Picture::everyPrefixOfAValidInputCanBeTyped_data()
@@ -525,7 +608,7 @@ void tst_Picture::everyPrefixOfAValidInputCanBeTyped()
     QVariant value;
     QVERIFY(p.parseInput(input, &value));
     for (qsizetype n = 0; n <= input.size(); ++n)
-        QVERIFY2(p.acceptsPartial(input.left(n)), qPrintable(input.left(n)));
+        QVERIFY2(p.withinSize(input.left(n)), qPrintable(input.left(n)));
 }
 
 void tst_Picture::invalidPictureAcceptsNothing()
@@ -535,7 +618,7 @@ void tst_Picture::invalidPictureAcceptsNothing()
     QCOMPARE(p.format(L(5)), QString());
     QVariant value;
     QVERIFY(!p.parseInput(QString(), &value));
-    QVERIFY(!p.acceptsPartial(QString()));
+    QVERIFY(!p.withinSize(QString()));
     QVERIFY(!Picture().isValid());
 }
 

@@ -51,26 +51,27 @@ public:
         layout->addWidget(cancel);
 
         if (table == TableId::GCU_POK) {
-            first = edit(GCP::ID_GCU, QStringLiteral("@n3"), 0);
-            name = edit(GCP::NAZEV, QStringLiteral("@s30"), 0);
-            second = edit(GCP::VERZE_GCU, QStringLiteral("@n3"), 1);
+            first = edit(GCP::ID_GCU, QStringLiteral("@n3"), 0, QStringLiteral("&Číslo:"));
+            name = edit(GCP::NAZEV, QStringLiteral("@s30"), 0, QStringLiteral("Název:"));
+            second = edit(GCP::VERZE_GCU, QStringLiteral("@n3"), 1, QStringLiteral("Verze:"));
             check = new FieldCheck(QStringLiteral(" Použití"), pages[1]);
             pages[1]->layout()->addWidget(check);
             bind(check, GCP::POUZITI);
         } else {
-            code = edit(ADR::KOD, QStringLiteral("@N4"), 0);
+            code = edit(ADR::KOD, QStringLiteral("@N4"), 0, QStringLiteral("Kód:"));
             code->setDisplayOnly(true);
-            first = name = edit(ADR::NAZEV, QStringLiteral("@s52"), 0);
-            second = edit(ADR::GSM, QStringLiteral("@n3"), 0);
-            other = edit(ADR::STAT, QStringLiteral("@s30"), 1);
+            first = name = edit(ADR::NAZEV, QStringLiteral("@s52"), 0, QStringLiteral("Jméno:"));
+            second = edit(ADR::GSM, QStringLiteral("@n3"), 0, QStringLiteral("GSM:"));
+            other = edit(ADR::STAT, QStringLiteral("@s30"), 1, QStringLiteral("Stát:"));
         }
         setHistoryField(name);
     }
 
-    FieldEdit *edit(int field, const QString &picture, int page)
+    // An entry with its prompt: the form layout makes the prompt's label its buddy.
+    FieldEdit *edit(int field, const QString &picture, int page, const QString &prompt)
     {
         auto *e = new FieldEdit(picture, pages[page]);
-        pages[page]->layout()->addWidget(e);
+        static_cast<QFormLayout *>(pages[page]->layout())->addRow(prompt, e);
         bind(e, field);
         return e;
     }
@@ -78,7 +79,7 @@ public:
     bool validate() override
     {
         if (refuseName && name->text() == QStringLiteral("zakázáno"))
-            return refuseValue(tableDef(table()).fieldIndex(QStringLiteral("NAZEV")));
+            return refuseValue(tableDef(table()).fieldIndex(QStringLiteral("NAZEV")), QStringLiteral("toto jméno nelze"));
         return true;
     }
     void beforeSave() override { ++beforeSaveCalls; }
@@ -122,6 +123,9 @@ private slots:
     void outOfRangeValueKeepsTheFormOpen_data();
     void outOfRangeValueKeepsTheFormOpen();
     void validationOfTheFormRefuses();
+    void leavingAnEntryJudgesItsValue_data();
+    void leavingAnEntryJudgesItsValue();
+    void buttonsAndSecondEntriesAreNotJudgedTwice();
     void deleteAsksFirst_data();
     void deleteAsksFirst();
     void deleteRefusedByRestrictRule();
@@ -133,8 +137,9 @@ private slots:
     void formBlocksOnlyItsList_data();
     void formBlocksOnlyItsList();
 
-    void entryRefusesWhatItsPictureDoesNot_data();
-    void entryRefusesWhatItsPictureDoesNot();
+    void entryKeepsWhatIsTypedUntilItOutgrowsIt_data();
+    void entryKeepsWhatIsTypedUntilItOutgrowsIt();
+    void entryKeepsToItsField();
     void entryGivesBackWhatItShowedUntilTyped();
     void typingReplacesTheValueShown();
     void checkBoxValues();
@@ -386,13 +391,14 @@ void TstRecordForm::outOfRangeValueKeepsTheFormOpen_data()
     QTest::addColumn<int>("table");
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("message");
     QTest::newRow("300 in a BYTE, on the second tab")
-        << int(TableId::GCU_POK) << "second" << "300" << "GCP:VERZE_GCU";
+        << int(TableId::GCU_POK) << "second" << "300" << "Pole „Verze“: povolené hodnoty jsou 0 až 255.";
     QTest::newRow("300 in a BYTE of a reserved insert")
-        << int(TableId::ADR_DAT) << "second" << "300" << "ADR:GSM";
+        << int(TableId::ADR_DAT) << "second" << "300" << "Pole „GSM“: povolené hodnoty jsou 0 až 255.";
     QTest::newRow("characters outside the code page")
-        << int(TableId::ADR_DAT) << "other" << QStringLiteral("日本") << "ADR:STAT";
+        << int(TableId::ADR_DAT) << "other" << QStringLiteral("日本")
+        << "Pole „Stát“: obsahuje znak „日“ mimo českou znakovou sadu.";
 }
 
 void TstRecordForm::outOfRangeValueKeepsTheFormOpen()
@@ -400,7 +406,7 @@ void TstRecordForm::outOfRangeValueKeepsTheFormOpen()
     QFETCH(int, table);
     QFETCH(QString, entry);
     QFETCH(QString, typed);
-    QFETCH(QString, field);
+    QFETCH(QString, message);
     ScratchDir dir;
     ScriptedReporter reporter;
     DataContext ctx(dir.path());
@@ -414,12 +420,14 @@ void TstRecordForm::outOfRangeValueKeepsTheFormOpen()
     form->tabs->setCurrentIndex(0);
     form->name->setFocus();
     form->accept();
-    QCOMPARE(reporter.ids(), QList<MessageId>{MessageId::ValueOutOfRange});
+    QCOMPARE(reporter.ids(), QList<MessageId>{MessageId::InvalidValue});
     QCOMPARE(reporter.entries().first().title, QStringLiteral("Chybná hodnota"));
-    QCOMPARE(reporter.entries().first().text, QStringLiteral("Hodnota pole %1 je mimo povolený rozsah.").arg(field));
+    QCOMPARE(reporter.entries().first().text, message);
     QVERIFY(form && !form->isFinished());
     QCOMPARE(form->focusWidget(), edit);
     QCOMPARE(form->tabs->currentWidget(), edit->parentWidget());
+    QCOMPARE(edit->text(), typed);
+    QCOMPARE(edit->selectedText(), typed);
     if (t == TableId::GCU_POK) {
         QCOMPARE(rowsOf(dir.path(), t), 0);
     } else {
@@ -442,12 +450,107 @@ void TstRecordForm::validationOfTheFormRefuses()
     type(form->name, QStringLiteral("zakázáno"));
     form->second->setFocus();
     form->accept();
-    QCOMPARE(reporter.ids(), QList<MessageId>{MessageId::ValueOutOfRange});
+    QCOMPARE(reporter.ids(), QList<MessageId>{MessageId::InvalidValue});
     QCOMPARE(reporter.entries().first().args.field, QStringLiteral("ADR:NAZEV"));
+    QCOMPARE(reporter.entries().first().text, QStringLiteral("Pole „Jméno“: toto jméno nelze."));
     QVERIFY(form && !form->isFinished());
     QCOMPARE(form->focusWidget(), form->name);
     QCOMPARE(form->beforeSaveCalls, 0);
     QCOMPARE(stored(dir.path(), TableId::ADR_DAT, ADR::KeyKod, 1).text(ADR::NAZEV), QString());
+}
+
+// Leaving an entry for another field of the form judges what it holds at once: a value it does
+// not take is refused, naming the field by its prompt, and the focus goes back into it with the
+// text typed still there, selected. A value it takes is left alone.
+void TstRecordForm::leavingAnEntryJudgesItsValue_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("leave");
+    QTest::addColumn<QString>("message");
+    const QString refused = QStringLiteral("Pole „GSM“: povolené hodnoty jsou 0 až 255.");
+    QTest::newRow("Tab") << "300" << "tab" << refused;
+    QTest::newRow("Shift+Tab") << "300" << "backtab" << refused;
+    QTest::newRow("a click into another entry") << "300" << "click" << refused;
+    QTest::newRow("a letter") << "3x" << "tab" << QStringLiteral("Pole „GSM“: zadejte celé číslo (0 až 255).");
+    QTest::newRow("a value it takes") << "255" << "tab" << QString();
+    QTest::newRow("blank") << "" << "click" << QString();
+}
+
+void TstRecordForm::leavingAnEntryJudgesItsValue()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, leave);
+    QFETCH(QString, message);
+    ScratchDir dir;
+    ScriptedReporter reporter;
+    DataContext ctx(dir.path());
+    Windows windows;
+    QPointer<TestForm> form = openForm(windows, ctx, TableId::ADR_DAT, DataContext::InsertRecord);
+    QVERIFY(QTest::qWaitForWindowActive(form->window()));
+    form->second->setFocus(Qt::TabFocusReason);
+    retype(form->second, typed);
+    if (leave == QLatin1String("tab"))
+        QTest::keyClick(form->second, Qt::Key_Tab);
+    else if (leave == QLatin1String("backtab"))
+        QTest::keyClick(form->second, Qt::Key_Backtab, Qt::ShiftModifier);
+    else
+        QTest::mouseClick(form->name, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget() == form->second, false);
+    QCoreApplication::processEvents();
+    if (message.isEmpty()) {
+        QVERIFY(reporter.entries().isEmpty());
+        QVERIFY(QApplication::focusWidget() != form->second);
+        return;
+    }
+    QCOMPARE(reporter.ids(), QList<MessageId>{MessageId::InvalidValue});
+    QCOMPARE(reporter.entries().first().text, message);
+    QCOMPARE(QApplication::focusWidget(), form->second);
+    QCOMPARE(form->second->text(), typed);
+    QCOMPARE(form->second->selectedText(), typed);
+    QVERIFY(!form->isFinished());
+}
+
+// A button clicked does its own work with the values: "Storno" gives them up without a refusal
+// first, the save button refuses once. Of two entries refused, one is named at a time.
+void TstRecordForm::buttonsAndSecondEntriesAreNotJudgedTwice()
+{
+    ScratchDir dir;
+    ScriptedReporter reporter;
+    DataContext ctx(dir.path());
+    Windows windows;
+    QPointer<TestForm> form = openForm(windows, ctx, TableId::ADR_DAT, DataContext::InsertRecord);
+    QVERIFY(QTest::qWaitForWindowActive(form->window()));
+    auto *save = form->findChildren<QPushButton *>().at(0);
+    auto *cancel = form->findChildren<QPushButton *>().at(1);
+
+    // Both the name and the GSM entry hold what they cannot take; the user goes from the GSM
+    // entry to the name: the GSM entry is refused, and the name, left for it, is not.
+    form->second->setFocus(Qt::TabFocusReason);
+    type(form->name, QStringLiteral("日"));
+    retype(form->second, QStringLiteral("300"));
+    QTest::mouseClick(form->name, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(reporter.ids(), QList<MessageId>{MessageId::InvalidValue});
+    QCOMPARE(reporter.entries().first().text, QStringLiteral("Pole „GSM“: povolené hodnoty jsou 0 až 255."));
+    QCOMPARE(QApplication::focusWidget(), form->second);
+    reporter.clear();
+
+    // "Storno": only the question whether to give the changes up (No: the form stays).
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QCOMPARE(reporter.ids(), QList<MessageId>{MessageId::CancelChanges});
+    QVERIFY(form && !form->isFinished());
+    reporter.clear();
+
+    // The save button: one refusal, of the first field the screen does not give.
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QCOMPARE(reporter.ids(), QList<MessageId>{MessageId::InvalidValue});
+    QCOMPARE(reporter.entries().first().text,
+             QStringLiteral("Pole „Jméno“: obsahuje znak „日“ mimo českou znakovou sadu."));
+    QCOMPARE(QApplication::focusWidget(), form->name);
+    QCOMPARE(rowsOf(dir.path(), TableId::ADR_DAT), 1);  // the reservation only
 }
 
 void TstRecordForm::deleteAsksFirst_data()
@@ -660,28 +763,61 @@ void TstRecordForm::formBlocksOnlyItsList()
     QCOMPARE(responses, (QList<Response>{Response::Cancelled, Response::Completed}));
 }
 
-void TstRecordForm::entryRefusesWhatItsPictureDoesNot_data()
+// Typing is refused only where the text outgrows the entry; anything else stays as typed, so no
+// keystroke is ever dropped from the middle of a value, and is a value or none as a whole.
+void TstRecordForm::entryKeepsWhatIsTypedUntilItOutgrowsIt_data()
 {
     QTest::addColumn<QString>("picture");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("n3: letters and a fourth digit") << "@n3" << "12a45" << "124";
-    QTest::newRow("n3: no minus") << "@n3" << "-5" << "5";
-    QTest::newRow("n-7.0: minus, no letters") << "@n-7.0" << "-12x" << "-12";
-    QTest::newRow("s5: five characters") << "@s5" << "abcdefg" << "abcde";
-    QTest::newRow("D17: a day, no letters") << "@D17" << "1.2.2020x" << "1.2.2020";
-    QTest::newRow("D17: no month 13") << "@D17" << "1.13" << "1.1";
-    QTest::newRow("T7: no hour 25") << "@T7" << "25" << "2";
+    QTest::addColumn<bool>("isValue");
+    QTest::newRow("n3: a fourth digit") << "@n3" << "1234" << "123" << true;
+    QTest::newRow("n3: a letter stays") << "@n3" << "12a" << "12a" << false;
+    QTest::newRow("n3: a minus stays") << "@n3" << "-5" << "-5" << false;
+    QTest::newRow("n3: a blank stays") << "@n3" << "1 2" << "1 2" << false;
+    QTest::newRow("n-7.0: a decimal point stays") << "@n-7.0" << "12.5" << "12.5" << false;
+    QTest::newRow("s5: five characters") << "@s5" << "abcdefg" << "abcde" << true;
+    QTest::newRow("D17: month 13 stays") << "@D17" << "1.13.2026" << "1.13.2026" << false;
+    QTest::newRow("D17: day 32 stays") << "@D17" << "32.1.2026" << "32.1.2026" << false;
+    QTest::newRow("T7: hour 25 stays") << "@T7" << "25:30" << "25:30" << false;
+    QTest::newRow("T7: a point") << "@T7" << "7.05" << "7.05" << true;
 }
 
-void TstRecordForm::entryRefusesWhatItsPictureDoesNot()
+void TstRecordForm::entryKeepsWhatIsTypedUntilItOutgrowsIt()
 {
     QFETCH(QString, picture);
     QFETCH(QString, typed);
     QFETCH(QString, shown);
+    QFETCH(bool, isValue);
     FieldEdit edit(picture);
     type(&edit, typed);
     QCOMPARE(edit.text(), shown);
+    QVariant v;
+    QCOMPARE(edit.fieldValue(&v), isValue);
+    QCOMPARE(edit.problem().isEmpty(), isValue);
+}
+
+// Bound to a field, an entry takes what the field holds: digits and characters beyond it are
+// refused while typing, values beyond it when taken.
+void TstRecordForm::entryKeepsToItsField()
+{
+    ScratchDir dir;
+    ScriptedReporter reporter;
+    DataContext ctx(dir.path());
+    Windows windows;
+    QPointer<TestForm> form = openForm(windows, ctx, TableId::ADR_DAT, DataContext::InsertRecord);
+    // ADR:STAT keeps 20 characters of its picture's 30, in code page 1250.
+    QCOMPARE(form->other->maxLength(), 20);
+    type(form->other, QStringLiteral("Spojené království Velké Británie"));
+    QCOMPARE(form->other->text(), QStringLiteral("Spojené království V"));
+    retype(form->other, QStringLiteral("Norsko ø"));
+    QCOMPARE(form->other->problem(), QStringLiteral("obsahuje znak „ø“ mimo českou znakovou sadu"));
+    retype(form->other, QStringLiteral("Česká republika"));
+    QVERIFY(form->other->problem().isEmpty());
+    // ADR:GSM, a BYTE in "n3".
+    QCOMPARE(form->second->picture().rangeText(), QStringLiteral("0 až 255"));
+    retype(form->second, QStringLiteral("2555"));
+    QCOMPARE(form->second->text(), QStringLiteral("255"));
 }
 
 void TstRecordForm::entryGivesBackWhatItShowedUntilTyped()
