@@ -170,6 +170,9 @@ QString RecordForm::promptOf(int field) const
             if (label->buddy() && (label->buddy() == c->widget() || label->buddy() == c->focusTarget()))
                 return promptText(label->text());
         }
+        // A check box is its own prompt.
+        if (const auto *box = qobject_cast<const QAbstractButton *>(c->widget()))
+            return promptText(box->text());
     }
     return tableDef(m_table).qualifiedName(field);
 }

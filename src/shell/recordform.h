@@ -64,7 +64,8 @@ public:
     // The control bound to `field`, or nullptr.
     BoundControl *controlFor(int field) const;
     // The prompt of `field` on the form, as its messages name it: the text of the label whose
-    // buddy its control is, without the mnemonic and the colon ("Casova platnost").
+    // buddy its control is (a check box's own text), without the mnemonic and the colon
+    // ("Casova platnost"); the field's name when the control has no prompt.
     QString promptOf(int field) const;
 
     // The row id of the record saved last (0 until an insert or change completed): the list

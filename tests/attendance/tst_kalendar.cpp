@@ -118,6 +118,11 @@ void TstKalendar::impossibleValuesAreRefused()
     QTest::mouseClick(form->okButton(), Qt::LeftButton);
     QCOMPARE(t.reporter().ids(), QList<MessageId>{MessageId::InvalidValue});
     QCOMPARE(t.reporter().entries().front().args.field, field);
+    // The message names the field by its prompt on the form.
+    QVERIFY(fieldsWithoutPrompt(form).isEmpty());
+    QVERIFY2(t.reporter().entries().front().text.startsWith(QStringLiteral("Pole „")),
+             qPrintable(t.reporter().entries().front().text));
+    QVERIFY(!t.reporter().entries().front().text.contains(QStringLiteral("KAL:")));
     QVERIFY(!form->isFinished());
     // Only the number reserved for the insert is in the table, still blank.
     QCOMPARE(storedMonths(t.path()), (QList<QList<qint64>>{{1, 0, 0, 0, 0}}));

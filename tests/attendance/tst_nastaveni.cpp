@@ -63,6 +63,8 @@ private slots:
     void opensFromTheMenu();
     void boundariesAreStoredAsTyped_data();
     void boundariesAreStoredAsTyped();
+    void typedBoundariesTakenWholeOrRefused_data();
+    void typedBoundariesTakenWholeOrRefused();
     void typedIdUsedAlreadyIsRefused();
     void changeTakesEffectAtTheNextStart();
     void helpButtonShowsTheTopic();
@@ -118,6 +120,55 @@ void TstNastaveni::boundariesAreStoredAsTyped()
     QVERIFY(form->isFinished());
     QVERIFY(t.reporter().entries().isEmpty());
     QCOMPARE(storedSettings(t.path()), QList<QList<qint64>>{stored});
+}
+
+// A boundary typed as our users write times is stored as typed; one that is no time of day is
+// refused at once, naming the entry by its prompt, and never stored as another time.
+void TstNastaveni::typedBoundariesTakenWholeOrRefused_data()
+{
+    QTest::addColumn<int>("entry");  // 0 id, 1 ranni, 2 odpoledni, 3 nocni
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint64>("stored");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("12.30") << 1 << "12.30" << at(12, 30) << QString();
+    QTest::newRow("1230") << 2 << "1230" << at(12, 30) << QString();
+    QTest::newRow("12:30") << 3 << "12:30" << at(12, 30) << QString();
+    QTest::newRow("4") << 3 << "4" << at(4, 0) << QString();
+    QTest::newRow("430") << 1 << "430" << at(4, 30) << QString();
+    QTest::newRow("25:00") << 1 << "25:00" << qint64(-1) << "Pole „ranni do“: hodiny musí být od 0 do 23.";
+    QTest::newRow("2500") << 2 << "2500" << qint64(-1) << "Pole „odpoledni do“: hodiny musí být od 0 do 23.";
+    QTest::newRow("12:75") << 3 << "12:75" << qint64(-1) << "Pole „nocni do“: minuty musí být od 00 do 59.";
+    QTest::newRow("12:3") << 1 << "12:3" << qint64(-1)
+                          << "Pole „ranni do“: minuty a sekundy se píší dvěma číslicemi, například 7:05.";
+    QTest::newRow("id 1 2") << 0 << "1 2" << qint64(-1)
+                            << "Pole „id“: zadejte celé číslo (-2 147 483 648 až 2 147 483 647).";
+    QTest::newRow("id 1.5") << 0 << "1.5" << qint64(-1)
+                            << "Pole „id“: zadejte celé číslo (-2 147 483 648 až 2 147 483 647).";
+}
+
+void TstNastaveni::typedBoundariesTakenWholeOrRefused()
+{
+    QFETCH(int, entry);
+    QFETCH(QString, typed);
+    QFETCH(qint64, stored);
+    QFETCH(QString, message);
+    WindowFixture t;
+    UpdateSETINGS *form = insertForm(t);
+    QVERIFY(form);
+    QVERIFY(fieldsWithoutPrompt(form).isEmpty());
+    retype(form->idEntry(), QStringLiteral("1"));
+    FieldEdit *edit = form->entry(entry);
+    typeAndLeave(edit, typed);
+    QCOMPARE(edit->text(), typed);
+    if (!message.isEmpty()) {
+        checkRefusedAtOnceAndOnSave(t.reporter(), form, edit, form->okButton(), message);
+        QVERIFY(storedSettings(t.path()).isEmpty());
+        return;
+    }
+    QVERIFY(t.reporter().entries().isEmpty());
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    QVERIFY(form->isFinished());
+    QCOMPARE(storedSettings(t.path()).value(0).value(entry), stored);
 }
 
 void TstNastaveni::typedIdUsedAlreadyIsRefused()

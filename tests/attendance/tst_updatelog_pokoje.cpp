@@ -128,6 +128,8 @@ private slots:
     void newEntryWithoutActionHasCodeZero();
     void vacationHoursStoredAsTyped_data();
     void vacationHoursStoredAsTyped();
+    void typedDatesAndTimesTakenWholeOrRefused_data();
+    void typedDatesAndTimesTakenWholeOrRefused();
     void viewWritesNothing();
     void datePickerCancelAndChoice();
     void historyKeyRecallsTheLastSavedEntry();
@@ -336,6 +338,82 @@ void TstUpdateLOG_POKOJE::vacationHoursStoredAsTyped()
     QCOMPARE(rows[0].integer(LPO::DATA), 15);
     QCOMPARE(rows[0].integer(LPO::CAS), qint64(cas));
     QCOMPARE(rows[0].integer(LPO::DATUM), StdDateTime::fromYmd(2024, 8, 12));
+}
+
+// A date or time typed is stored as typed, in the forms our users write, or refused at once as
+// the user leaves the entry, naming it by its prompt, with the focus left in it; never changed
+// into another date or time.
+void TstUpdateLOG_POKOJE::typedDatesAndTimesTakenWholeOrRefused_data()
+{
+    QTest::addColumn<bool>("date");  // the date entry, or the time entry
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint64>("stored");
+    QTest::addColumn<QString>("message");
+
+    const qint64 february = StdDateTime::fromYmd(2026, 2, 1);
+    QTest::newRow("1.2.2026") << true << "1.2.2026" << february << QString();
+    QTest::newRow("01.02.2026") << true << "01.02.2026" << february << QString();
+    QTest::newRow("1.2.26") << true << "1.2.26" << february << QString();
+    QTest::newRow("1. 2. 2026") << true << "1. 2. 2026" << february << QString();
+    QTest::newRow("29.2.2028") << true << "29.2.2028" << qint64(StdDateTime::fromYmd(2028, 2, 29)) << QString();
+    QTest::newRow("no date") << true << "" << qint64(0) << QString();
+    QTest::newRow("1.13.2026") << true << "1.13.2026" << qint64(-1) << "Pole „Datum“: měsíc musí být od 1 do 12.";
+    QTest::newRow("32.1.2026") << true << "32.1.2026" << qint64(-1) << "Pole „Datum“: den musí být od 1 do 31.";
+    QTest::newRow("31.2.2026") << true << "31.2.2026" << qint64(-1) << "Pole „Datum“: měsíc 2/2026 má jen 28 dní.";
+    QTest::newRow("1.2.") << true << "1.2." << qint64(-1)
+                          << "Pole „Datum“: zadejte datum ve tvaru den.měsíc.rok, například 1.2.2026 nebo 1.2.26.";
+    QTest::newRow("1.2.2026x") << true << "1.2.2026x" << qint64(-1)
+                               << "Pole „Datum“: zadejte datum ve tvaru den.měsíc.rok, například 1.2.2026 nebo 1.2.26.";
+
+    QTest::newRow("7:05") << false << "7:05" << qint64(StdDateTime::fromHms(7, 5)) << QString();
+    QTest::newRow("7.05") << false << "7.05" << qint64(StdDateTime::fromHms(7, 5)) << QString();
+    QTest::newRow("705") << false << "705" << qint64(StdDateTime::fromHms(7, 5)) << QString();
+    QTest::newRow("1230") << false << "1230" << qint64(StdDateTime::fromHms(12, 30)) << QString();
+    QTest::newRow("23:59") << false << "23:59" << qint64(StdDateTime::fromHms(23, 59)) << QString();
+    QTest::newRow("0:00") << false << "0:00" << qint64(StdDateTime::Midnight) << QString();
+    QTest::newRow("25:30") << false << "25:30" << qint64(-1) << "Pole „Čas“: hodiny musí být od 0 do 23.";
+    QTest::newRow("2530") << false << "2530" << qint64(-1) << "Pole „Čas“: hodiny musí být od 0 do 23.";
+    QTest::newRow("7:60") << false << "7:60" << qint64(-1) << "Pole „Čas“: minuty musí být od 00 do 59.";
+    QTest::newRow("7:5") << false << "7:5" << qint64(-1)
+                         << "Pole „Čas“: minuty a sekundy se píší dvěma číslicemi, například 7:05.";
+    QTest::newRow("7,05") << false << "7,05" << qint64(-1)
+                          << "Pole „Čas“: zadejte čas ve tvaru hodiny:minuty, například 7:05, 7.05 nebo 705.";
+}
+
+void TstUpdateLOG_POKOJE::typedDatesAndTimesTakenWholeOrRefused()
+{
+    QFETCH(bool, date);
+    QFETCH(QString, typed);
+    QFETCH(qint64, stored);
+    QFETCH(QString, message);
+    ScratchDir dir;
+    ScriptedReporter reporter;
+    DataContext ctx(dir.path());
+    Closer closer{openForm(ctx, Request::Insert, 2)};
+    QVERIFY(closer.form);
+    chooseAction(closer.form, QStringLiteral("Příchod"));
+    FieldEdit *entry = date ? closer.form->dateEntry()->entry() : closer.form->timeEntry();
+    FieldEdit *other = date ? closer.form->timeEntry() : closer.form->dateEntry()->entry();
+    retype(other, date ? QStringLiteral("8:00") : QStringLiteral("14.6.2024"));
+    QVERIFY(fieldsWithoutPrompt(closer.form).isEmpty());
+
+    typeAndLeave(entry, typed);
+    QCOMPARE(entry->text(), typed);
+    if (!message.isEmpty()) {
+        checkRefusedAtOnceAndOnSave(reporter, closer.form, entry, closer.form->saveButton(), message);
+        // At most the number reserved for the insert is there, blank.
+        for (const Record &r : allEntries(dir.path()))
+            QCOMPARE(r.integer(LPO::DATA), 0);
+        return;
+    }
+    QVERIFY(reporter.entries().isEmpty());
+    QVERIFY(QApplication::focusWidget() != entry);
+    QTest::mouseClick(closer.form->saveButton(), Qt::LeftButton);
+    QVERIFY(closed(closer.form));
+    QVERIFY(reporter.entries().isEmpty());
+    const std::vector<Record> rows = allEntries(dir.path());
+    QCOMPARE(rows.size(), size_t(1));
+    QCOMPARE(rows[0].integer(date ? LPO::DATUM : LPO::CAS), stored);
 }
 
 void TstUpdateLOG_POKOJE::viewWritesNothing()

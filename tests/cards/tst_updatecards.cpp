@@ -93,6 +93,8 @@ private slots:
     void refusedInsertStillLeavesTheSignal();
     void refusedValueStillLeavesTheSignal_data();
     void refusedValueStillLeavesTheSignal();
+    void typedValuesTakenWholeOrRefused_data();
+    void typedValuesTakenWholeOrRefused();
     void deleteLeavesTheSignalAsItWas_data();
     void deleteLeavesTheSignalAsItWas();
     void cancelLeavesCardsAndState_data();
@@ -400,6 +402,90 @@ void TstUpdateCARDS::refusedValueStillLeavesTheSignal()
     QVERIFY(form && form->isVisible());
     QVERIFY(storedCard(t.path(), id).sameValues(before));
     QCOMPARE(stateOf(t.path()), (QList<qint64>{1, 4321, 80123}));
+}
+
+// What a user types into the card's entries is stored as typed or refused at once as the user
+// leaves the entry, naming it by its prompt and saying what it takes; never stored as another
+// value. Digits and characters beyond what the field keeps are refused while typing.
+void TstUpdateCARDS::typedValuesTakenWholeOrRefused_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");    // the entry's text once typed
+    QTest::addColumn<QString>("stored");   // the field as stored, when taken
+    QTest::addColumn<QString>("message");  // the refusal, when refused
+
+    const QString LONG = QStringLiteral("-2 147 483 648 až 2 147 483 647");
+    // CAR:CISLO_POKOJE, DECIMAL of 3 bytes: five digits.
+    QTest::newRow("room 12345") << "CISLO_POKOJE" << "12345" << "12345" << "12345" << QString();
+    QTest::newRow("room, sixth digit") << "CISLO_POKOJE" << "123456" << "12345" << "12345" << QString();
+    QTest::newRow("room -99999") << "CISLO_POKOJE" << "-99999" << "-99999" << "-99999" << QString();
+    QTest::newRow("room 12.5") << "CISLO_POKOJE" << "12.5" << "12.5" << QString()
+                               << "Pole „Cislo pokoje“: zadejte celé číslo (nejvýše 5 číslic).";
+    QTest::newRow("room 1 2") << "CISLO_POKOJE" << "1 2" << "1 2" << QString()
+                              << "Pole „Cislo pokoje“: zadejte celé číslo (nejvýše 5 číslic).";
+    // CAR:CASOVA_PLATNOST, a BYTE in "n3".
+    QTest::newRow("time validity 255") << "CASOVA_PLATNOST" << "255" << "255" << "255" << QString();
+    QTest::newRow("time validity 256") << "CASOVA_PLATNOST" << "256" << "256" << QString()
+                                       << "Pole „Casova platnost“: povolené hodnoty jsou 0 až 255.";
+    QTest::newRow("time validity, fourth digit") << "CASOVA_PLATNOST" << "2555" << "255" << "255" << QString();
+    QTest::newRow("time validity -1") << "CASOVA_PLATNOST" << "-1" << "-1" << QString()
+                                      << "Pole „Casova platnost“: povolené hodnoty jsou 0 až 255.";
+    // CAR:KATEGORIE, a LONG in "n-14".
+    QTest::newRow("category LONG max") << "KATEGORIE" << "2147483647" << "2147483647" << "2147483647" << QString();
+    QTest::newRow("category grouped") << "KATEGORIE" << "12 345" << "12 345" << "12345" << QString();
+    QTest::newRow("category beyond a LONG") << "KATEGORIE" << "2147483648" << "2147483648" << QString()
+                                            << "Pole „Kategorie“: povolené hodnoty jsou " + LONG + ".";
+    QTest::newRow("category, eleventh digit") << "KATEGORIE" << "12345678901" << "1234567890" << "1234567890"
+                                              << QString();
+    QTest::newRow("category 1 2") << "KATEGORIE" << "1 2" << "1 2" << QString()
+                                  << "Pole „Kategorie“: zadejte celé číslo (" + LONG + ").";
+    QTest::newRow("kind 12.5") << "DRUH" << "12.5" << "12.5" << QString()
+                               << "Pole „Druh“: zadejte celé číslo (" + LONG + ").";
+    QTest::newRow("validity date") << "DATUM_PLATNOSTI" << "72 687" << "72 687" << "72687" << QString();
+    // CAR:CAS_PLATNOSTI, a long time "T8".
+    QTest::newRow("validity time 705") << "CAS_PLATNOSTI" << "705" << "705" << "2550001" << QString();
+    QTest::newRow("validity time 7.05.30") << "CAS_PLATNOSTI" << "7.05.30" << "7.05.30" << "2553001" << QString();
+    QTest::newRow("validity time 24:00:00") << "CAS_PLATNOSTI" << "24:00:00" << "24:00:00" << QString()
+                                            << "Pole „Cas platnosti“: hodiny musí být od 0 do 23.";
+    // CAR:KOD_RFID, STRING(16) of code page 1250.
+    QTest::newRow("RFID with Czech letters") << "KOD_RFID" << "04A1ŠŽ" << "04A1ŠŽ" << "04A1ŠŽ" << QString();
+    QTest::newRow("RFID, 17th character") << "KOD_RFID" << "0123456789ABCDEFG" << "0123456789ABCDEF"
+                                          << "0123456789ABCDEF" << QString();
+    QTest::newRow("RFID outside the code page") << "KOD_RFID" << "04A1✓" << "04A1✓" << QString()
+                                                << "Pole „Kod RFID“: obsahuje znak „✓“ mimo českou znakovou sadu.";
+}
+
+void TstUpdateCARDS::typedValuesTakenWholeOrRefused()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, stored);
+    QFETCH(QString, message);
+    WindowFixture t;
+    QPointer<UpdateCARDS> form = t.openForm<UpdateCARDS>(Request::Insert);
+    QVERIFY(fieldsWithoutPrompt(form).isEmpty());
+    auto *edit = form->findChild<FieldEdit *>(entry);
+    QVERIFY(edit);
+    form->tabs()->setCurrentWidget(edit->parentWidget());
+    typeAndLeave(edit, typed);
+    QCOMPARE(edit->text(), shown);
+    if (!message.isEmpty()) {
+        checkRefusedAtOnceAndOnSave(t.reporter(), form, edit, form->saveButton(), message);
+        QCOMPARE(form->tabs()->currentWidget(), edit->parentWidget());
+        QCOMPARE(rowsOf(t.path(), TableId::CARDS), 0);
+        return;
+    }
+    QVERIFY(t.reporter().entries().isEmpty());
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    QVERIFY(t.reporter().entries().isEmpty());
+    QCOMPARE(rowsOf(t.path(), TableId::CARDS), 1);
+    const Record card = allRows(t.path(), TableId::CARDS, CAR::Primary).front();
+    const int field = tableDef(TableId::CARDS).fieldIndex(entry);
+    QCOMPARE(tableDef(TableId::CARDS).fields[size_t(field)].isText() ? card.text(field)
+                                                                      : QString::number(card.integer(field)),
+             stored);
 }
 
 void TstUpdateCARDS::deleteLeavesTheSignalAsItWas_data()

@@ -139,6 +139,7 @@ void TstUpdateADR_DAT::insertWithOnlyANameShowsTheCodeAtOnce()
     addPerson(t.path(), 4, QStringLiteral("Čtvrtý"));
     QPointer<UpdateADR_DAT> form = t.openForm<UpdateADR_DAT>(Request::Insert);
     QVERIFY(form && form->isVisible());
+    QVERIFY(fieldsWithoutPrompt(form).isEmpty());
     // The next free code, shown before anything is saved.
     QCOMPARE(form->code()->text(), QStringLiteral("5"));
     type(form->name(), QStringLiteral("Řehoř Šťastný"));

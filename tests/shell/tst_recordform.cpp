@@ -485,7 +485,7 @@ void TstRecordForm::leavingAnEntryJudgesItsValue()
     ScriptedReporter reporter;
     DataContext ctx(dir.path());
     Windows windows;
-    QPointer<TestForm> form = openForm(windows, ctx, TableId::ADR_DAT, DataContext::InsertRecord);
+    QPointer<TestForm> form = openForm(windows, ctx, TableId::ADR_DAT, Request::Insert);
     QVERIFY(QTest::qWaitForWindowActive(form->window()));
     form->second->setFocus(Qt::TabFocusReason);
     retype(form->second, typed);
@@ -518,7 +518,7 @@ void TstRecordForm::buttonsAndSecondEntriesAreNotJudgedTwice()
     ScriptedReporter reporter;
     DataContext ctx(dir.path());
     Windows windows;
-    QPointer<TestForm> form = openForm(windows, ctx, TableId::ADR_DAT, DataContext::InsertRecord);
+    QPointer<TestForm> form = openForm(windows, ctx, TableId::ADR_DAT, Request::Insert);
     QVERIFY(QTest::qWaitForWindowActive(form->window()));
     auto *save = form->findChildren<QPushButton *>().at(0);
     auto *cancel = form->findChildren<QPushButton *>().at(1);
@@ -805,7 +805,7 @@ void TstRecordForm::entryKeepsToItsField()
     ScriptedReporter reporter;
     DataContext ctx(dir.path());
     Windows windows;
-    QPointer<TestForm> form = openForm(windows, ctx, TableId::ADR_DAT, DataContext::InsertRecord);
+    QPointer<TestForm> form = openForm(windows, ctx, TableId::ADR_DAT, Request::Insert);
     // ADR:STAT keeps 20 characters of its picture's 30, in code page 1250.
     QCOMPARE(form->other->maxLength(), 20);
     type(form->other, QStringLiteral("Spojené království Velké Británie"));

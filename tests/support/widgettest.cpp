@@ -1,6 +1,9 @@
 #include "widgettest.h"
 
+#include "boundcontrol.h"
 #include "browselist.h"
+#include "recordform.h"
+#include "scriptedreporter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -47,6 +50,46 @@ void retype(QLineEdit *edit, const QString &text)
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
     type(edit, text);
+}
+
+void typeAndLeave(QLineEdit *edit, const QString &text)
+{
+    QWidget *window = edit->window();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    edit->setFocus(Qt::TabFocusReason);
+    retype(edit, text);
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+}
+
+void checkRefusedAtOnceAndOnSave(ScriptedReporter &reporter, ProcedureWindow *form, QLineEdit *edit,
+                                 QAbstractButton *save, const QString &message)
+{
+    const QString typed = edit->text();
+    QCOMPARE(reporter.ids(), QList<MessageId>{MessageId::InvalidValue});
+    QCOMPARE(reporter.entries().first().text, message);
+    QCOMPARE(QApplication::focusWidget(), edit);
+    reporter.clear();
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(reporter.ids(), QList<MessageId>{MessageId::InvalidValue});
+    QCOMPARE(reporter.entries().first().text, message);
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QCOMPARE(edit->text(), typed);
+    QVERIFY(form && !form->isFinished());
+    reporter.clear();
+}
+
+QStringList fieldsWithoutPrompt(const RecordForm *form)
+{
+    const TableDef &def = tableDef(form->table());
+    QStringList out;
+    for (int f = 0; f < int(def.fields.size()); ++f) {
+        const BoundControl *c = form->controlFor(f);
+        if (c && !c->isDisplayOnly() && form->promptOf(f) == def.qualifiedName(f))
+            out << def.qualifiedName(f);
+    }
+    return out;
 }
 
 QList<QWidget *> focusOrder(QWidget *from, const QList<QWidget *> &among)

@@ -17,6 +17,8 @@
 class BrowseList;
 class QAbstractButton;
 class QLineEdit;
+class RecordForm;
+class ScriptedReporter;
 
 // Driving the program's windows in a test as a user does: typing into entries, clicking a
 // window's buttons, following the focus chain, and deleting the windows a test opened.
@@ -56,6 +58,18 @@ private:
 void type(QWidget *widget, const QString &text);
 // Selects what the entry shows, deletes it and types `text`.
 void retype(QLineEdit *edit, const QString &text);
+// As a user fills in a field: puts the focus into `edit` (its window active), types `text` over
+// what it shows and leaves it with Tab for the next field; returns once the form has judged what
+// the entry holds.
+void typeAndLeave(QLineEdit *edit, const QString &text);
+// After typeAndLeave() of what `edit` does not take: checks that the user was told at once,
+// "Chybná hodnota" with `message`, that the focus is back in the entry, and that pressing `save`
+// refuses it once more and leaves `form` open. Clears the reporter's messages first and after.
+void checkRefusedAtOnceAndOnSave(ScriptedReporter &reporter, ProcedureWindow *form, QLineEdit *edit,
+                                 QAbstractButton *save, const QString &message);
+// The fields of `form` whose editable control has no prompt to name it by in a message (no
+// label whose buddy it is), as "TABLE:FIELD".
+QStringList fieldsWithoutPrompt(const RecordForm *form);
 
 // The widgets of `among` in the order the Tab key reaches them, starting at `from`.
 QList<QWidget *> focusOrder(QWidget *from, const QList<QWidget *> &among);

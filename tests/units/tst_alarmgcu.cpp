@@ -75,6 +75,7 @@ void TstAlarmGCU::newRecordProposesTheNextId()
     QCOMPARE(form->windowTitle(), QStringLiteral("Přidání úlohy"));
     QCOMPARE(form->idEntry()->text(), QStringLiteral("6"));
     QCOMPARE(form->verzeEntry()->text(), QStringLiteral("0"));
+    QVERIFY(fieldsWithoutPrompt(form).isEmpty());
 
     // A unit number no door unit has is stored without complaint.
     retype(form->verzeEntry(), QStringLiteral("2"));

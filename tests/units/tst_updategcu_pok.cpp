@@ -34,6 +34,8 @@ private slots:
     void newUnitShowsTheDefaults();
     void secondUnitNumberZeroIsRefused();
     void promptsAndHintsShowWhole();
+    void typedNumbersTakenWholeOrRefused_data();
+    void typedNumbersTakenWholeOrRefused();
 };
 
 void TstUpdateGCU_POK::newUnitShowsTheDefaults()
@@ -125,5 +127,55 @@ void TstUpdateGCU_POK::promptsAndHintsShowWhole()
     QVERIFY(labelTexts(form).contains(QStringLiteral("Zámek na výstupu:")));
 }
 
+// The unit's numbers: BYTEs in "n3" and "n1", the sound length a DECIMAL of three digits. What
+// outgrows an entry is refused while typing, what its field cannot hold as the user leaves it.
+void TstUpdateGCU_POK::typedNumbersTakenWholeOrRefused_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<qint64>("stored");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unit number 255") << int(GCP::ID_GCU) << "255" << "255" << qint64(255) << QString();
+    QTest::newRow("unit number 300") << int(GCP::ID_GCU) << "300" << "300" << qint64(-1)
+                                     << "Pole „Číslo GCU“: povolené hodnoty jsou 0 až 255.";
+    QTest::newRow("lock output 1 2") << int(GCP::ZAMEK_NA_VYSTUPU) << "1 2" << "1 2" << qint64(-1)
+                                     << "Pole „Zámek na výstupu“: zadejte celé číslo (0 až 255).";
+    QTest::newRow("sound OK, second digit") << int(GCP::POUZIVAT_ZVUK_OK) << "12" << "1" << qint64(1) << QString();
+    QTest::newRow("sound length -999") << int(GCP::DELKA_ZVUKU) << "-999" << "-999" << qint64(-999) << QString();
+    QTest::newRow("sound length, fourth digit") << int(GCP::DELKA_ZVUKU) << "1000" << "100" << qint64(100)
+                                                << QString();
+    QTest::newRow("sound length 2.5") << int(GCP::DELKA_ZVUKU) << "2.5" << "2.5" << qint64(-1)
+                                      << "Pole „Délka zvuku“: zadejte celé číslo (nejvýše 3 číslice).";
+    QTest::newRow("room identification grouped") << int(GCP::ID_POKOJE) << "1 024" << "1 024" << qint64(1024)
+                                                 << QString();
+}
+
+void TstUpdateGCU_POK::typedNumbersTakenWholeOrRefused()
+{
+    QFETCH(int, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(qint64, stored);
+    QFETCH(QString, message);
+    WindowFixture t;
+    UpdateGCU_POK *form = t.openForm<UpdateGCU_POK>(Request::Insert);
+    QVERIFY(form);
+    QVERIFY(fieldsWithoutPrompt(form).isEmpty());
+    FieldEdit *edit = form->entry(field);
+    typeAndLeave(edit, typed);
+    QCOMPARE(edit->text(), shown);
+    if (!message.isEmpty()) {
+        checkRefusedAtOnceAndOnSave(t.reporter(), form, edit, form->saveButton(), message);
+        QVERIFY(storedUnits(t.path()).empty());
+        return;
+    }
+    QVERIFY(t.reporter().entries().isEmpty());
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    QVERIFY(form->isFinished());
+    QCOMPARE(storedUnits(t.path()).front().integer(field), stored);
+}
+
 QTEST_MAIN(TstUpdateGCU_POK)
 #include "tst_updategcu_pok.moc"
+
