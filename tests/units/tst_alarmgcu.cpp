@@ -47,6 +47,8 @@ private slots:
     void opensFromTheMenu();
     void newRecordProposesTheNextId();
     void typedExistingIdIsRefused();
+    void typedNumbersTakenWholeOrRefused_data();
+    void typedNumbersTakenWholeOrRefused();
     void helpButtonShowsTheTopic();
 };
 
@@ -112,6 +114,51 @@ void TstAlarmGCU::typedExistingIdIsRefused()
     QCOMPARE(t.reporter().ids(), QList<MessageId>{MessageId::CancelChanges});
     QVERIFY(form->isFinished());
     QCOMPARE(storedAlarms(t.path()), (QList<QList<qint64>>{{1, 2, 1, 0}, {2, 2, 7, 0}}));
+}
+
+// The id is a LONG in "n-14", the three numbers BYTEs in "n3": each number typed is stored as
+// typed or refused as the user leaves its entry, naming the entry by its prompt.
+void TstAlarmGCU::typedNumbersTakenWholeOrRefused_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint64>("stored");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("id grouped") << int(ALR::ID) << "12 345" << qint64(12345) << QString();
+    QTest::newRow("id 1 2") << int(ALR::ID) << "1 2" << qint64(-1)
+                            << "Pole „id“: zadejte celé číslo (-2 147 483 648 až 2 147 483 647).";
+    QTest::newRow("unit 255") << int(ALR::CISLO_GCU) << "255" << qint64(255) << QString();
+    QTest::newRow("unit 256") << int(ALR::CISLO_GCU) << "256" << qint64(-1)
+                              << "Pole „cislo gcu“: povolené hodnoty jsou 0 až 255.";
+    QTest::newRow("version 1.5") << int(ALR::VERZE_GCU) << "1.5" << qint64(-1)
+                                 << "Pole „verze gcu“: zadejte celé číslo (0 až 255).";
+    QTest::newRow("output -1") << int(ALR::ALARM_VYSTUP) << "-1" << qint64(-1)
+                               << "Pole „alarm vystup“: povolené hodnoty jsou 0 až 255.";
+}
+
+void TstAlarmGCU::typedNumbersTakenWholeOrRefused()
+{
+    QFETCH(int, field);
+    QFETCH(QString, typed);
+    QFETCH(qint64, stored);
+    QFETCH(QString, message);
+    WindowFixture t;
+    auto *list = t.open<alarmGCU>();
+    Updategcu_alarm *form = t.runFrom<Updategcu_alarm>(list, list->insertButton());
+    QVERIFY(form);
+    FieldEdit *edit = form->entry(field);
+    typeAndLeave(edit, typed);
+    QCOMPARE(edit->text(), typed);
+    if (!message.isEmpty()) {
+        checkRefusedAtOnceAndOnSave(t.reporter(), form, edit, form->okButton(), message);
+        // At most the number reserved for the insert, blank.
+        QVERIFY(storedAlarms(t.path()).size() <= 1);
+        return;
+    }
+    QVERIFY(t.reporter().entries().isEmpty());
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    QVERIFY(form->isFinished());
+    QCOMPARE(storedAlarms(t.path()).value(0).value(field), stored);
 }
 
 void TstAlarmGCU::helpButtonShowsTheTopic()
