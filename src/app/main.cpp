@@ -155,6 +155,8 @@ int runCheck(int argc, char **argv, const CommandLine &line)
     const TableCheckReport report = checkTables(line.dataDir);
     for (const TableCheckLine &l : report.lines)
         std::printf("%s\n", l.text().toUtf8().constData());
+    for (const QString &name : report.removedSuperJournals)
+        std::printf("%s\tstale super-journal removed\n", name.toUtf8().constData());
     std::fflush(stdout);
     setGlobalErrors(nullptr);
     if (report.sound())

@@ -6,6 +6,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QtEndian>
 #include <algorithm>
 #include <cmath>
 #include <sqlite3.h>
@@ -219,6 +222,100 @@ OpenState existingFileState(int rc)
         return OpenState::Unreadable;
     }
 }
+
+// A name in a statement, as SQLite quotes it.
+QString quotedName(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// A connection of the store's own to a file that is no table of the program's (a copy to check,
+// a file built anew): the settings of every connection, and the Czech order for the keys a file
+// of an earlier version made in it.
+sqlite3 *openPlain(const QString &path, int flags)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    configureConnection(db);
+    CzechCollation::install(db);
+    return db;
+}
+
+// SQLite's own handle of a connection's main file. The file is read through it, never through a
+// handle of our own: closing another handle of the file would drop the locks SQLite holds on it
+// (the system's locks belong to the process, not to the handle).
+sqlite3_file *fileOf(sqlite3 *db)
+{
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK)
+        return nullptr;
+    return file && file->pMethods ? file : nullptr;
+}
+
+qint64 sizeOf(sqlite3_file *file)
+{
+    sqlite3_int64 size = -1;
+    return file && file->pMethods->xFileSize(file, &size) == SQLITE_OK ? qint64(size) : -1;
+}
+
+// The file's change counter (bytes 24 to 27 of its header): every commit moves it on.
+quint32 changeCounter(sqlite3_file *file)
+{
+    uchar bytes[4] = {};
+    if (!file || file->pMethods->xRead(file, bytes, 4, 24) != SQLITE_OK)
+        return 0;
+    return qFromBigEndian<quint32>(bytes);
+}
+
+// The database file copied, through SQLite's handle, to a new file `to`. The caller holds a
+// lock that keeps writers out meanwhile.
+bool copyFile(sqlite3_file *from, const QString &to, QString *error)
+{
+    const qint64 size = sizeOf(from);
+    QFile out(to);
+    if (size < 0 || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        *error = size < 0 ? QStringLiteral("the size of the file cannot be read") : out.errorString();
+        return false;
+    }
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (qint64 at = 0; at < size;) {
+        const int n = int(std::min<qint64>(chunk.size(), size - at));
+        const int rc = from->pMethods->xRead(from, chunk.data(), n, at);
+        if (rc != SQLITE_OK) {
+            *error = QString::fromUtf8(sqlite3_errstr(rc));
+            return false;
+        }
+        if (out.write(chunk.constData(), n) != n) {
+            *error = out.errorString();
+            return false;
+        }
+        at += n;
+    }
+    if (!out.flush()) {
+        *error = out.errorString();
+        return false;
+    }
+    return true;
+}
+
+// A file removed through SQLite's file layer, as SQLite removes its journals.
+void removeThroughVfs(const QString &path)
+{
+    sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+    if (vfs && QFileInfo::exists(path))
+        vfs->xDelete(vfs, path.toUtf8().constData(), 0);
+}
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number(std::ceil(double(bytes) / (1024.0 * 1024.0) * 10.0) / 10.0, 'f', 1);
+}
+
+// Beside a table's file while its repair builds the file anew.
+constexpr const char *repairSuffix = "-repair";
 
 } // namespace
 
@@ -1094,102 +1191,204 @@ void SqliteStore::rollback()
     m_txAliases.clear();
 }
 
+// A table's file repaired is written afresh from its rows: the table and its rows as they are
+// (every row keeps its record number), the keys made anew from the rows, no page left unused.
+// The new file is built beside the table from a copy of it taken under a short lock; then it is
+// written over the table's file in one transaction, which the table's journal makes atomic: a
+// repair that dies on the way leaves the file as it was (its journal rolls it back at the next
+// open) or repaired, never anything between, and a later check finishes the job. Only the
+// write-back holds the file. When another station (the communication service) wrote to the
+// table meanwhile, the copy is taken once more and the file built again while it is held.
 StoreResult SqliteStore::rebuildKeys(TableId table)
 {
-    sqlite3 *db = m_tables[size_t(table)].db;
+    const Table &t = m_tables[size_t(table)];
+    sqlite3 *db = t.db;
     if (!db)
         return {StoreStatus::Error, QStringLiteral("table not open")};
+    if (t.readOnly)
+        return {StoreStatus::ReadOnly, QStringLiteral("the file can only be read: its keys were not repaired")};
     finalizeCached(db);
     const TableDef &def = tableDef(table);
-    StoreResult r = createSchema(db, def, true);
-    if (r.ok()) {
-        const int rc = exec(db, QStringLiteral("REINDEX ") + quoted(def.label));
-        if (rc == SQLITE_OK)
-            return {};
-        r = failure(db, rc);
-    }
-    if (r.status != StoreStatus::Corrupt)
-        return r;
-    // A key whose pages the device damaged cannot be rebuilt in place: REINDEX, like DROP
-    // INDEX, reads the old pages first. The table's keys leave the file's schema instead (the
-    // rows stay as they are) and are made anew from the rows; then the file is written afresh
-    // from its rows and keys, which leaves the damaged pages behind. Written afresh with its
-    // keys in place, every row keeps its record number. Rows that cannot all be read are
-    // damaged themselves: the file is then left as it is.
-    sqlite3_stmt *st = nullptr;
-    const QByteArray scan = QStringLiteral("SELECT * FROM %1 NOT INDEXED").arg(quoted(def.label)).toUtf8();
-    int rc = sqlite3_prepare_v2(db, scan.constData(), -1, &st, nullptr);
-    if (rc == SQLITE_OK) {
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(st); ++c)
-                sqlite3_column_bytes(st, c);
-            // A value on a damaged overflow page shows only in the connection's error code.
-            const int read = sqlite3_errcode(db);
-            if (read != SQLITE_ROW && read != SQLITE_OK) {
-                rc = read;
-                break;
+    const QString path = filePath(table);
+    const QString freshPath = path + QLatin1String(repairSuffix);
+    sqlite3_file *file = fileOf(db);
+    const qint64 size = sizeOf(file);
+    // The new file takes the old one's page size and vacuum setting, set before its first page.
+    int rc = SQLITE_OK;
+    const QStringList layout =
+        texts(db, QStringLiteral("SELECT 'PRAGMA page_size=' || page_size FROM pragma_page_size UNION ALL "
+                                 "SELECT 'PRAGMA auto_vacuum=' || auto_vacuum FROM pragma_auto_vacuum"),
+              QString(), &rc);
+    if (rc != SQLITE_OK)
+        return failure(db, rc);
+    QTemporaryDir scratch;
+    if (size < 0 || !scratch.isValid())
+        return {StoreStatus::IoError, QStringLiteral("the file cannot be copied for its repair")};
+
+    // Room beside the file for the file built anew and for the journal of the write-back (each
+    // at most the file's size, the journal with 8 bytes a page more), and for the copy it is
+    // built from when the temporary directory is on the same disk; told before anything is written.
+    const QStorageInfo disk(QFileInfo(path).absolutePath());
+    qint64 needed = 2 * size + size / 64 + 1024 * 1024;
+    if (QStorageInfo(scratch.path()).rootPath() == disk.rootPath())
+        needed += size;
+    const qint64 available = disk.bytesAvailable();
+    if (available >= 0 && available < needed)
+        return {StoreStatus::Full, QStringLiteral("the repair needs %1 MB of free space beside the file, %2 MB are "
+                                                  "free; nothing was changed")
+                                       .arg(megabytes(needed), megabytes(available))};
+
+    const QString copy = scratch.filePath(QStringLiteral("rows.sqlite"));
+    StoreResult r;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const bool held = attempt > 0;
+        QFile::remove(copy);
+        removeThroughVfs(freshPath);
+        sqlite3 *fresh = openPlain(freshPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        if (!fresh)
+            return {StoreStatus::IoError, QStringLiteral("%1 cannot be made").arg(freshPath)};
+        r = {};
+        for (const QString &sql : layout + QStringList{QStringLiteral("PRAGMA journal_mode=OFF"),
+                                                       QStringLiteral("PRAGMA synchronous=OFF"),
+                                                       QStringLiteral("PRAGMA user_version=0")})
+            if (r.ok() && (rc = exec(fresh, sql)) != SQLITE_OK)
+                r = failure(fresh, rc);
+        // The write-back takes the file at its first step, which copies nothing yet, and keeps
+        // it to the end (the new file has its first page by now: a write-back of an empty file
+        // would empty the table's).
+        sqlite3_backup *writeBack = nullptr;
+        auto takeFile = [&] {
+            writeBack = sqlite3_backup_init(db, "main", fresh, "main");
+            const int step = writeBack ? sqlite3_backup_step(writeBack, 0) : sqlite3_errcode(db);
+            return step == SQLITE_OK ? StoreResult{} : failure(nullptr, step);
+        };
+        quint32 counter = 0;
+        if (r.ok() && held) {
+            r = takeFile();
+            QString error;
+            if (r.ok() && !copyFile(file, copy, &error))
+                r = {StoreStatus::IoError, error};
+        } else if (r.ok()) {
+            r = snapshot(db, copy, &counter);
+        }
+        if (r.ok())
+            r = buildAfresh(def, fresh, copy);
+        if (r.ok() && !held) {
+            r = takeFile();
+            if (r.ok() && changeCounter(file) != counter) {
+                sqlite3_backup_finish(writeBack);
+                sqlite3_close(fresh);
+                continue;
             }
         }
-    }
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE)
-        return failure(nullptr, rc);
-    rc = exec(db, QStringLiteral("BEGIN IMMEDIATE"));
-    if (rc != SQLITE_OK)
-        return failure(db, rc);
-    qint64 version = -1;
-    if (sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        version = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-    exec(db, QStringLiteral("PRAGMA writable_schema=ON"));
-    rc = sqlite3_prepare_v2(db, "DELETE FROM sqlite_master WHERE type='index' AND tbl_name=?", -1, &st, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_bind_text(st, 1, def.label, -1, SQLITE_STATIC);
-        rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
-    }
-    sqlite3_finalize(st);
-    if (rc == SQLITE_OK && version < 0)
-        rc = SQLITE_CORRUPT;
-    // The new version makes every connection to the file read the schema anew.
-    if (rc == SQLITE_OK)
-        rc = exec(db, QStringLiteral("PRAGMA schema_version=%1").arg(version + 1));
-    exec(db, QStringLiteral("PRAGMA writable_schema=OFF"));
-    if (rc == SQLITE_OK)
-        rc = exec(db, QStringLiteral("COMMIT"));
-    if (rc != SQLITE_OK) {
-        r = failure(db, rc);
-        exec(db, QStringLiteral("ROLLBACK"));
+        if (r.ok() && (rc = sqlite3_backup_step(writeBack, -1)) != SQLITE_DONE)
+            r = failure(nullptr, rc);
+        if (writeBack)
+            sqlite3_backup_finish(writeBack);
+        sqlite3_close(fresh);
+        removeThroughVfs(freshPath);
         return r;
     }
-    r = createSchema(db, def, true);
-    if (!r.ok())
-        return r;
-    rc = exec(db, QStringLiteral("VACUUM"));
-    return rc == SQLITE_OK ? StoreResult{} : failure(db, rc);
+    return r;
 }
 
-StoreResult SqliteStore::verify(TableId table, QString *problems)
+// Builds in the new file `fresh` the table of the copy `from` afresh: every table of the copy
+// as it is there with its rows, the table's rows by their record numbers, the program's keys made
+// anew from the rows, any other index, trigger or view as the copy has it. Checked before it is
+// used: SQLite finds it sound and it holds every row of the copy.
+StoreResult SqliteStore::buildAfresh(const TableDef &def, sqlite3 *fresh, const QString &from) const
 {
-    sqlite3 *db = m_tables[size_t(table)].db;
-    problems->clear();
-    if (!db)
-        return {StoreStatus::Error, QStringLiteral("table not open")};
     sqlite3_stmt *st = nullptr;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr);
-    if (rc != SQLITE_OK)
-        return failure(db, rc);
-    QStringList lines;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const QString line = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-        if (line != QStringLiteral("ok"))
-            lines << line;
+    const QByteArray name = from.toUtf8();
+    int rc = sqlite3_prepare_v2(fresh, "ATTACH ? AS old", -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(fresh);
     }
     sqlite3_finalize(st);
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_OK)
+        return failure(fresh, rc);
+    const QString label = QLatin1String(def.label);
+    QStringList ours;
+    for (const KeyDef *k : fileKeys(def))
+        ours << indexName(def, *k);
+    auto objects = [&](const char *types) {
+        return texts(fresh, QStringLiteral("SELECT name FROM old.sqlite_master WHERE type IN (%1) AND sql IS NOT NULL "
+                                           "AND name NOT LIKE 'sqlite^_%' ESCAPE '^' ORDER BY rowid")
+                                .arg(QLatin1String(types)),
+                     QString(), &rc);
+    };
+    auto run = [&](const QString &sql) {
+        if (rc == SQLITE_OK)
+            rc = exec(fresh, sql);
+    };
+    auto sqlOf = [&](const QString &object) {
+        return texts(fresh, QStringLiteral("SELECT sql FROM old.sqlite_master WHERE name=?"), object).value(0);
+    };
+    for (const QString &table : objects("'table'")) {
+        run(sqlOf(table));
+        if (table != label) {
+            run(QStringLiteral("INSERT INTO main.%1 SELECT * FROM old.%1").arg(quotedName(table)));
+            continue;
+        }
+        QStringList columns;
+        if (def.rowIdField < 0)
+            columns << QStringLiteral("rowid");
+        for (const FieldDef &f : def.fields)
+            columns << quoted(f.name);
+        run(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM old.%1 NOT INDEXED")
+                .arg(quotedName(table), columns.join(QStringLiteral(", "))));
+    }
+    for (const KeyDef *k : fileKeys(def))
+        run(indexSql(def, *k));
+    for (const QString &object : objects("'index', 'trigger', 'view'"))
+        if (!ours.contains(object))
+            run(sqlOf(object));
+    for (const char *value : {"user_version", "application_id"})
+        run(QStringLiteral("PRAGMA main.%1=%2")
+                .arg(QLatin1String(value), texts(fresh, QStringLiteral("PRAGMA old.%1").arg(QLatin1String(value))).value(0)));
+    StoreResult r = rc == SQLITE_OK ? StoreResult{} : failure(fresh, rc);
+    if (r.ok()) {
+        const QStringList rows = texts(fresh, QStringLiteral("SELECT count(*) FROM main.%1").arg(quotedName(label)));
+        const QStringList before =
+            texts(fresh, QStringLiteral("SELECT count(*) FROM old.%1 NOT INDEXED").arg(quotedName(label)));
+        const QStringList check = texts(fresh, QStringLiteral("PRAGMA main.integrity_check"));
+        if (rows.isEmpty() || rows != before || check != QStringList{QStringLiteral("ok")})
+            r = {StoreStatus::Corrupt, QStringLiteral("the file built anew is not sound: %1")
+                                           .arg(check.join(QStringLiteral("; ")))};
+    }
+    exec(fresh, "DETACH old");
+    return r;
+}
+
+// Under a short read lock (no other connection can commit meanwhile) the table's file copied to
+// `to`, with its change counter.
+StoreResult SqliteStore::snapshot(sqlite3 *db, const QString &to, quint32 *counter) const
+{
+    int rc = exec(db, "BEGIN");
+    if (rc == SQLITE_OK)
+        texts(db, QStringLiteral("SELECT count(*) FROM sqlite_master"), QString(), &rc);
+    StoreResult r;
+    QString error;
+    sqlite3_file *file = fileOf(db);
+    if (rc != SQLITE_OK)
+        r = failure(db, rc);
+    else if (!copyFile(file, to, &error))
+        r = {StoreStatus::IoError, QStringLiteral("the file cannot be copied to %1: %2").arg(to, error)};
+    *counter = changeCounter(file);
+    exec(db, "COMMIT");
+    return r;
+}
+
+// What SQLite's integrity check finds in a table's file, through the connection `db` to it or to
+// a copy of it, and the program's keys it lacks or has made otherwise.
+StoreResult SqliteStore::checkFile(sqlite3 *db, const TableDef &def, QString *problems) const
+{
+    int rc = SQLITE_OK;
+    QStringList lines = texts(db, QStringLiteral("PRAGMA integrity_check"), QString(), &rc);
+    if (rc != SQLITE_OK)
         return failure(db, rc);
-    // Keys the table should have but does not (dropped or never made), or has in other words
-    // than the program makes them, count as damaged too.
-    const TableDef &def = tableDef(table);
+    lines.removeAll(QStringLiteral("ok"));
     for (const KeyDef *k : fileKeys(def)) {
         const QStringList made = texts(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE type='index' AND name=?"),
                                        indexName(def, *k), &rc);
@@ -1202,4 +1401,24 @@ StoreResult SqliteStore::verify(TableId table, QString *problems)
     }
     *problems = lines.join(QLatin1Char('\n'));
     return {};
+}
+
+// The check reads a copy of the file taken under a short lock: the communication service, which
+// cannot commit while the file is read, waits only for the copy and never for the whole check.
+// Where no copy can be taken (no room for it), the file itself is checked.
+StoreResult SqliteStore::verify(TableId table, QString *problems)
+{
+    sqlite3 *db = m_tables[size_t(table)].db;
+    problems->clear();
+    if (!db)
+        return {StoreStatus::Error, QStringLiteral("table not open")};
+    // What a repair that died on the way left beside the file; nothing refers to it.
+    QFile::remove(filePath(table) + QLatin1String(repairSuffix));
+    QTemporaryDir scratch;
+    const QString copy = scratch.filePath(QStringLiteral("check.sqlite"));
+    quint32 counter = 0;
+    sqlite3 *own = scratch.isValid() && snapshot(db, copy, &counter).ok() ? openPlain(copy, SQLITE_OPEN_READONLY) : nullptr;
+    const StoreResult r = checkFile(own ? own : db, tableDef(table), problems);
+    sqlite3_close(own);
+    return r;
 }

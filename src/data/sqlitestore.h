@@ -89,6 +89,9 @@ private:
     StoreResult stepDone(sqlite3 *db, sqlite3_stmt *st);
     StoreResult createSchema(sqlite3 *db, const TableDef &def, bool tableExists);
     void finalizeCached(sqlite3 *db);
+    StoreResult checkFile(sqlite3 *db, const TableDef &def, QString *problems) const;
+    StoreResult snapshot(sqlite3 *db, const QString &to, quint32 *changeCounter) const;
+    StoreResult buildAfresh(const TableDef &def, sqlite3 *fresh, const QString &from) const;
     static int onBusy(void *store, int tries);
     bool keepWaiting(int tries);
     StoreResult refusedWhileWaiting() const;

@@ -3,12 +3,21 @@
 #include "datacontext.h"
 #include "store.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QtEndian>
+
 QString TableCheckLine::text() const
 {
     static const char *states[] = {"sound", "created empty", "keys rebuilt", "damaged", "not a database",
                                    "unreadable"};
     QString s = QStringLiteral("%1\t%2\t%3").arg(QLatin1String(tableDef(table).externalName)).arg(records)
                     .arg(QString::fromUtf8(states[state]));
+    if (readOnly && state == Sound)
+        s += QStringLiteral(", jen pro čtení");
     if (!detail.isEmpty())
         s += QStringLiteral("\t") + QString(detail).replace(QLatin1Char('\n'), QStringLiteral("; "));
     return s;
@@ -41,6 +50,7 @@ TableCheckReport checkTables(const QString &directory)
         }
         if (state == OpenState::Created)
             line.state = TableCheckLine::Created;
+        line.readOnly = state == OpenState::ReadOnly;
         QString problems;
         StoreResult r = store.verify(def->id, &problems);
         // A key page the device damaged stops the verification itself; the keys are rebuilt
@@ -57,10 +67,67 @@ TableCheckReport checkTables(const QString &directory)
         }
         if (!r.ok()) {
             line.state = TableCheckLine::Damaged;
-            line.detail = r.text;
+            line.detail = line.detail.isEmpty() ? r.text : line.detail + QLatin1Char('\n') + r.text;
         }
         store.count(def->id, {}, &line.records);
         report.lines.push_back(line);
     }
+    // Every table was opened above, and a journal a killed transaction left was rolled back then.
+    report.removedSuperJournals = removeStaleSuperJournals(directory);
     return report;
+}
+
+namespace {
+
+// The super-journal a rollback journal refers to, as SQLite writes it at the journal's end: the
+// name, its length and checksum, and the journal's magic number. Empty when it refers to none.
+QByteArray superJournalOf(const QString &journalPath)
+{
+    static const QByteArray magic = QByteArray::fromHex("d9d505f920a163d7");
+    QFile f(journalPath);
+    const qint64 size = f.size();
+    if (size < 16 || !f.open(QIODevice::ReadOnly) || !f.seek(size - 16))
+        return QByteArray();
+    const QByteArray tail = f.read(16);
+    if (tail.size() != 16 || tail.mid(8) != magic)
+        return QByteArray();
+    const quint32 length = qFromBigEndian<quint32>(tail.constData());
+    quint32 checksum = qFromBigEndian<quint32>(tail.constData() + 4);
+    if (length == 0 || qint64(length) > size - 16 || !f.seek(size - 16 - length))
+        return QByteArray();
+    const QByteArray name = f.read(length);
+    for (const char c : name)
+        checksum -= quint32(qint32(c));  // SQLite sums the bytes as its (signed) chars
+    if (name.size() != qsizetype(length) || checksum != 0)
+        return QByteArray();
+    return QByteArray(name.constData());  // up to a zero byte
+}
+
+} // namespace
+
+QStringList removeStaleSuperJournals(const QString &directory)
+{
+    static const QRegularExpression superName(QStringLiteral("-mj[0-9A-F]{9}$"));
+    QStringList removed;
+    for (const QFileInfo &info : QDir(directory).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!superName.match(info.fileName()).hasMatch())
+            continue;
+        QFile super(info.filePath());
+        if (!super.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray listed = super.readAll();
+        super.close();
+        bool stale = !listed.isEmpty() || info.lastModified().secsTo(QDateTime::currentDateTime()) > 60;
+        for (const QByteArray &journal : listed.split('\0')) {
+            const QString path = QString::fromUtf8(journal);
+            if (journal.isEmpty() || !QFileInfo::exists(path))
+                continue;
+            const QByteArray refers = superJournalOf(path);
+            if (refers.isEmpty() || QFileInfo(QString::fromUtf8(refers)).canonicalFilePath() == info.canonicalFilePath())
+                stale = false;
+        }
+        if (stale && QFile::remove(info.filePath()))
+            removed << info.fileName();
+    }
+    return removed;
 }

@@ -3,6 +3,7 @@
 #include "schema.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 // What `halvane check` does: opens every table as the program does (creating missing files),
@@ -11,14 +12,25 @@ struct TableCheckLine {
     TableId table;
     qint64 records = 0;
     enum State { Sound, Created, Repaired, Damaged, NotADatabase, Unreadable } state = Sound;
+    bool readOnly = false;  // the file can only be read (its permissions, a read-only disk)
     QString detail;
 
-    QString text() const;  // "databze_karet  12  sound"
+    QString text() const;  // "databze_karet  12  v pořádku", "... v pořádku, jen pro čtení"
 };
 
 struct TableCheckReport {
     std::vector<TableCheckLine> lines;
+    QStringList removedSuperJournals;  // stale super-journals removed from the directory
     bool sound() const;    // nothing had to be repaired and nothing is left damaged
 };
 
 TableCheckReport checkTables(const QString &directory);
+
+// Removes the super-journals in `directory` that no journal refers to any more, by SQLite's own
+// rule, and returns their names. A super-journal is what SQLite writes beside the first table's
+// file when a transaction spans several files ("-mj" and nine hexadecimal digits); it lists the
+// journals of the transaction's files, and each of those journals refers to it by name once the
+// commit has begun. One is kept while a journal it lists still exists and refers to it (the next
+// open of that journal's file decides the transaction by it) or refers to none yet (a commit
+// under way writes the super-journal first); an empty one is kept for a minute.
+QStringList removeStaleSuperJournals(const QString &directory);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -20,6 +21,8 @@ std::array<std::atomic<int>, FaultyVfs::KindCount> counts{};
 std::atomic<int> armedKind{-1};
 std::atomic<int> armedAt{0};
 std::atomic<bool> firedFlag{false};
+std::atomic<int> deathKind{-1};
+std::atomic<int> deathAt{0};
 std::atomic<qint64> sizeLimit{0};
 std::atomic<int> fulls{0};
 std::atomic<bool> deviceSyncs{true};
@@ -42,6 +45,8 @@ bool isWatched(const char *path)
 bool failsNow(FaultyVfs::Kind kind)
 {
     const int n = ++counts[size_t(kind)];
+    if (deathKind.load() == kind && deathAt.load() == n)
+        std::_Exit(FaultyVfs::DeathExitCode);
     if (armedKind.load() != kind || armedAt.load() != n)
         return false;
     bool expected = false;
@@ -342,10 +347,18 @@ void FaultyVfs::failAt(Kind kind, int n)
     armedKind = kind;
 }
 
+void FaultyVfs::dieAt(Kind kind, int n)
+{
+    deathAt = n;
+    deathKind = kind;
+}
+
 void FaultyVfs::disarm()
 {
     armedKind = -1;
     armedAt = 0;
+    deathKind = -1;
+    deathAt = 0;
 }
 
 bool FaultyVfs::fired() const

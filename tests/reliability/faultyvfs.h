@@ -36,6 +36,11 @@ public:
     // The n-th call of `kind` (counted from the last reset(), 1 is the first) fails once with
     // errorCode(kind); every other call passes.
     void failAt(Kind kind, int n);
+    // The n-th call of `kind` ends the process at once (exit code DeathExitCode), before it
+    // reaches the file: the process dies at that very point, as with a kill or a power cut
+    // (what the system had taken before stays, as it does when only the process dies).
+    void dieAt(Kind kind, int n);
+    static constexpr int DeathExitCode = 86;
     void disarm();
     // Whether the armed fault has been given out.
     bool fired() const;

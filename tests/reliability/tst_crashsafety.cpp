@@ -1,8 +1,10 @@
 #include "datacontext.h"
 #include "demogenerator.h"
+#include "faultyvfs.h"
 #include "integritycheck.h"
 #include "scratchdir.h"
 #include "scriptedreporter.h"
+#include "tablecheck.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -10,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
 #include <QtTest>
 
@@ -24,12 +27,16 @@
 // SQLite's integrity check.
 //
 // HALVANE_CRASH_KILLS sets the number of kills (40 when unset); the long variant kills 400 times.
+//
+// And the super-journals such kills leave: check removes those no journal refers to any more, and
+// only those.
 class TstCrashSafety : public QObject
 {
     Q_OBJECT
 
 private slots:
     void everyKillLeavesWholeCascades();
+    void checkRemovesOnlyStaleSuperJournals();
 };
 
 namespace {
@@ -277,6 +284,76 @@ void TstCrashSafety::everyKillLeavesWholeCascades()
     qInfo().noquote() << QStringLiteral("violations: %1").arg(violations);
     QVERIFY2(violations == 0, qPrintable(details.join(QLatin1Char('\n'))));
     QVERIFY(unit.committed > 0 && person.committed > 0);
+}
+
+// The process dies at every sync of one renumbering of the unit (GCU_POK and its log LOG_POKOJE,
+// one transaction over two files, so with a super-journal): before the super-journal was synced,
+// after the journals were told of it, while the files were written. Right after each death,
+// before anything opened the files, the stale super-journals are removed: one that a journal
+// still refers to must stay (without it SQLite would take the half-written change for
+// committed), so the program then finds the unit renumbered in both files or in neither. After
+// all the deaths, check leaves no super-journal behind.
+void TstCrashSafety::checkRemovesOnlyStaleSuperJournals()
+{
+    ScratchDir dir;
+    ScriptedReporter reporter;
+    DemoGenerator::DemoOptions demo;
+    demo.months = 1;
+    QString error;
+    QVERIFY2(DemoGenerator::createDemo(dir.path(), demo, &error), qPrintable(error));
+    qint64 logRows = 0, linked = 0;
+    {
+        DataContext ctx(dir.path());
+        bool ok = true;
+        logRows = countOf(ctx, TableId::LOG_POKOJE, {}, &ok);
+        linked = countOf(ctx, TableId::LOG_POKOJE, {{LPO::CTECKA, Condition::Eq, unitA}}, &ok);
+        QVERIFY(ok && linked > 0);
+    }
+    auto renumberOnce = [&](const QString &death) {
+        QProcess child;
+        child.start(QStringLiteral(HALVANE_CRASHCHILD),
+                    {dir.path(), QString::number(unitA), QString::number(unitB), QStringLiteral("1"),
+                     QString::number(personB), QStringLiteral("--once"), QStringLiteral("--die-at"), death});
+        child.waitForFinished(120000);
+        return std::make_pair(child.exitCode(), QString::fromUtf8(child.readAllStandardOutput()));
+    };
+    auto superJournals = [&] { return QDir(dir.path()).entryList({QStringLiteral("*-mj*")}, QDir::Files); };
+
+    const auto whole = renumberOnce(QStringLiteral("sync:2000000000"));
+    static const QRegularExpression syncsLine(QStringLiteral("calls: .* sync (\\d+) "));
+    const QRegularExpressionMatch m = syncsLine.match(whole.second);
+    QVERIFY2(whole.first == 0 && m.hasMatch(), qPrintable(whole.second));
+    const int syncs = m.captured(1).toInt();
+    int left = 0, kept = 0;
+    QStringList wrong;
+    for (int n = 1; n <= syncs; ++n) {
+        const auto died = renumberOnce(QStringLiteral("sync:%1").arg(n));
+        QVERIFY2(died.first == FaultyVfs::DeathExitCode, qPrintable(died.second));
+        const QStringList before = superJournals();
+        left += int(before.size());
+        removeStaleSuperJournals(dir.path());
+        kept += int(superJournals().size());
+        DataContext ctx(dir.path());
+        bool ok = true;
+        const qint64 onA = countOf(ctx, TableId::LOG_POKOJE, {{LPO::CTECKA, Condition::Eq, unitA}}, &ok);
+        const qint64 onB = countOf(ctx, TableId::LOG_POKOJE, {{LPO::CTECKA, Condition::Eq, unitB}}, &ok);
+        const qint64 unitsA = countOf(ctx, TableId::GCU_POK, {{GCP::ID_GCU, Condition::Eq, unitA}}, &ok);
+        const qint64 unitsB = countOf(ctx, TableId::GCU_POK, {{GCP::ID_GCU, Condition::Eq, unitB}}, &ok);
+        const qint64 rows = countOf(ctx, TableId::LOG_POKOJE, {}, &ok);
+        const bool intact = ok && rows == logRows && unitsA + unitsB == 1 && (unitsA ? onA : onB) == linked &&
+                           (unitsA ? onB : onA) == 0;
+        if (!intact)
+            wrong << QStringLiteral("died at sync %1 (super-journals %2): units %3/%4, log %5/%6 of %7")
+                         .arg(n).arg(before.join(QLatin1Char(' '))).arg(unitsA).arg(unitsB).arg(onA).arg(onB).arg(rows);
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+    // Some deaths left a super-journal a journal still referred to, and it was kept.
+    QVERIFY2(kept > 0 && left > kept, qPrintable(QStringLiteral("left %1, kept %2").arg(left).arg(kept)));
+    const TableCheckReport check = checkTables(dir.path());
+    QVERIFY(check.sound());
+    QCOMPARE(superJournals(), QStringList());
+    qInfo("%d deaths at the syncs of one renumbering: %d super-journals left in all, %d of them still referred to",
+          syncs, left, kept);
 }
 
 QTEST_GUILESS_MAIN(TstCrashSafety)

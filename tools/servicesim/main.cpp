@@ -11,8 +11,8 @@
 // Prints as it goes when it (re)loads the cards and units, when a batch waits for the log's lock
 // and when it takes the change signal (one line each, flushed at once), and at the end how many
 // events it wrote and their entry numbers, how often it retried because the files were locked,
-// and how often it took the change signal. Exit code 0 when done, 1 when the tables could not be
-// used or written, 2 for wrong options.
+// how often it took the change signal, and the longest a batch waited for its commit. Exit code 0
+// when done, 1 when the tables could not be used or written, 2 for wrong options.
 
 #include "servicesimulator.h"
 
@@ -106,6 +106,7 @@ int main(int argc, char **argv)
     else
         std::printf("entries: none\n");
     std::printf("retries: %d\n", report.retries);
+    std::printf("longest wait: %lld ms\n", static_cast<long long>(report.longestWaitMs));
     std::printf("change signals taken: %d\n", report.signalsTaken);
     if (!done) {
         std::fprintf(stderr, "halvane-servicesim: %s\n", qPrintable(error));

@@ -481,6 +481,7 @@ bool ServiceSimulator::writeBatch(const std::vector<PlannedEvent> &events, QStri
             m_report.lastId = std::max(m_report.lastId, id);
         }
         m_report.written += qint64(ids.size());
+        m_report.longestWaitMs = std::max(m_report.longestWaitMs, waited.elapsed());
         return writeJournal(events, ids, error);
     }
 }
@@ -524,6 +525,8 @@ bool ServiceSimulator::run(SimulatorReport *report, QString *error)
     for (;;) {
         if (!takeChangeSignal(&reason))
             return finish(false);
+        if (m_options.stop && m_options.stop->load())
+            break;
         const double elapsed = double(timer.nsecsElapsed()) / 1e9;
         const bool timeUp = seconds > 0 && elapsed >= seconds;
         const qint64 due = timeUp ? limit : std::min(limit, qint64(std::floor(elapsed * m_options.rate)) + 1);

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,6 +26,7 @@ struct SimulatorOptions {
     int busyTimeoutMs = 2000;  // how long one statement waits for a lock before it is retried
     int refusedPercent = 3;    // door events refused although the card is valid
     QString journal;           // file that gets one line per committed event; empty: none
+    const std::atomic<bool> *stop = nullptr;  // when given, the run also ends once it is set
 };
 
 // What a run did.
@@ -32,6 +35,7 @@ struct SimulatorReport {
     qint64 firstId = 0;     // LPO:ID of the first and the last of them (0 when none)
     qint64 lastId = 0;
     int retries = 0;        // statements or commits repeated because the files were locked
+    qint64 longestWaitMs = 0;  // the longest a batch took from its first try to its commit
     int signalsTaken = 0;   // times STA:READY2UPDATE was found set and cleared
     int cards = 0;          // cards, units and alarm outputs read at the last (re)load
     int units = 0;
