@@ -17,7 +17,7 @@ QString TableCheckLine::text() const
     QString s = QStringLiteral("%1\t%2\t%3").arg(QLatin1String(tableDef(table).externalName)).arg(records)
                     .arg(QString::fromUtf8(states[state]));
     if (readOnly && state == Sound)
-        s += QStringLiteral(", jen pro čtení");
+        s += QStringLiteral(", read-only");
     if (!detail.isEmpty())
         s += QStringLiteral("\t") + QString(detail).replace(QLatin1Char('\n'), QStringLiteral("; "));
     return s;

@@ -15,7 +15,7 @@ struct TableCheckLine {
     bool readOnly = false;  // the file can only be read (its permissions, a read-only disk)
     QString detail;
 
-    QString text() const;  // "databze_karet  12  v pořádku", "... v pořádku, jen pro čtení"
+    QString text() const;  // "databze_karet\t12\tsound", "...\tsound, read-only"
 };
 
 struct TableCheckReport {

@@ -298,7 +298,7 @@ void TstKeyRepair::checkOnAReadOnlyFileSystem()
     const TableCheckReport sound = checkTables(dir);
     fs.setReadOnly(false);
     for (const TableCheckLine &l : sound.lines)
-        QVERIFY2(l.text().contains(QStringLiteral("sound, jen pro čtení")), qPrintable(l.text()));
+        QVERIFY2(l.text().contains(QStringLiteral("sound, read-only")), qPrintable(l.text()));
     QVERIFY(sound.sound());
 
     zeroIndexPage(logPath(dir), "LOG_POKOJE_KeyKarta");
