@@ -6,6 +6,7 @@ packages=(
   build-essential cmake
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
   libsqlite3-dev libsimpleini-dev libgl-dev libicu-dev sqlite3
+  libpq-dev postgresql
   fonts-dejavu-core
   clang libclang-rt-14-dev
   xvfb qt6-qpa-plugins
