@@ -5,6 +5,7 @@
 #include "scratchdir.h"
 #include "scriptedreporter.h"
 #include "stddatetime.h"
+#include "testserver.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -30,6 +31,8 @@ private slots:
     void stopsAfterTheGivenTime();
     void refusesWhatItCannotUse_data();
     void refusesWhatItCannotUse();
+    void refusesAServerItCannotUse_data();
+    void refusesAServerItCannotUse();
 };
 
 namespace {
@@ -425,6 +428,10 @@ void TstServiceSim::refusesWhatItCannotUse_data()
                             << QStringLiteral("--rate");
     QTest::newRow("bad list") << true << QStringList{QStringLiteral("--people"), QStringLiteral("5-1")} << 2
                               << QStringLiteral("--people");
+    QTest::newRow("a directory and a server") << true
+                                              << QStringList{QStringLiteral("--server"),
+                                                             QStringLiteral("postgresql://localhost/x")}
+                                              << 2 << QStringLiteral("either --data DIR or --server URI");
 }
 
 void TstServiceSim::refusesWhatItCannotUse()
@@ -448,6 +455,30 @@ void TstServiceSim::refusesWhatItCannotUse()
         DataContext ctx(dir.path());
         QCOMPARE(qint64(logAfter(ctx, 0).size()), rowsBefore);
     }
+}
+
+void TstServiceSim::refusesAServerItCannotUse_data()
+{
+    QTest::addColumn<bool>("reachable");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no tables on it") << true << QStringLiteral("no table LOG_POKOJE on the server");
+    // A port of this machine where nothing listens.
+    QTest::newRow("unreachable") << false << QStringLiteral("the server cannot be reached");
+}
+
+void TstServiceSim::refusesAServerItCannotUse()
+{
+    QFETCH(bool, reachable);
+    QFETCH(QString, message);
+    HALVANE_SERVER_DATABASE(empty);
+    const QString server =
+        reachable ? empty.connection() : QStringLiteral("postgresql://postgres@127.0.0.1:1/postgres?connect_timeout=5");
+    const Run run = runSim({QStringLiteral("--server"), server, QStringLiteral("--count"), QStringLiteral("1")});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    // Nothing made on a server that holds no installation.
+    QCOMPARE(empty.rows(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'")),
+             QList<QStringList>{{QStringLiteral("0")}});
 }
 
 QTEST_GUILESS_MAIN(TstServiceSim)

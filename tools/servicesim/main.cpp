@@ -1,7 +1,7 @@
 // halvane-servicesim: behaves towards the program's tables as the communication service does
 // (see servicesimulator.h), for trying the program and its tables under a writing service.
 //
-//   halvane-servicesim --data DIR [--rate N] [--count N] [--seconds S] [--people 1-5,8]
+//   halvane-servicesim (--data DIR | --server URI) [--rate N] [--count N] [--seconds S] [--people 1-5,8]
 //                      [--readers 1,3] [--seed N] [--busy-timeout MS] [--journal FILE]
 //
 // With --journal, every committed event is written to FILE as it is committed, one line each
@@ -10,7 +10,7 @@
 //
 // Prints as it goes when it (re)loads the cards and units, when a batch waits for the log's lock
 // and when it takes the change signal (one line each, flushed at once), and at the end how many
-// events it wrote and their entry numbers, how often it retried because the files were locked,
+// events it wrote and their entry numbers, how often it retried because the tables were locked,
 // how often it took the change signal, and the longest a batch waited for its commit. Exit code 0
 // when done, 1 when the tables could not be used or written, 2 for wrong options.
 
@@ -32,6 +32,10 @@ int main(int argc, char **argv)
         "GCU_POK and GCU_ALARM and takes the change signal of STATE record 1."));
     parser.addHelpOption();
     const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("The data directory."), QStringLiteral("DIR"));
+    const QCommandLineOption server(QStringLiteral("server"),
+                                    QStringLiteral("The PostgreSQL server of the installation: a connection URI "
+                                                   "(postgresql://user@host:port/db) or a libpq key=value string."),
+                                    QStringLiteral("URI"));
     const QCommandLineOption rate(QStringLiteral("rate"), QStringLiteral("Events a second (10)."), QStringLiteral("N"),
                                   QStringLiteral("10"));
     const QCommandLineOption count(QStringLiteral("count"), QStringLiteral("Stop after N events."), QStringLiteral("N"));
@@ -52,7 +56,7 @@ int main(int argc, char **argv)
     const QCommandLineOption journal(QStringLiteral("journal"),
                                      QStringLiteral("Write every committed event to FILE, one line each."),
                                      QStringLiteral("FILE"));
-    parser.addOptions({data, rate, count, seconds, people, readers, seed, busy, journal});
+    parser.addOptions({data, server, rate, count, seconds, people, readers, seed, busy, journal});
     parser.process(app);
 
     auto usage = [](const QString &text) {
@@ -61,8 +65,9 @@ int main(int argc, char **argv)
     };
     SimulatorOptions o;
     o.dataDir = parser.value(data);
-    if (o.dataDir.isEmpty())
-        return usage(QStringLiteral("--data DIR is required"));
+    o.server = parser.value(server);
+    if (o.dataDir.isEmpty() == o.server.isEmpty())
+        return usage(QStringLiteral("either --data DIR or --server URI is required"));
     bool ok = false;
     o.rate = parser.value(rate).toDouble(&ok);
     if (!ok || !(o.rate > 0))

@@ -1,4 +1,5 @@
 #include "servicesimulator.h"
+#include "servicetables.h"
 
 #include "eventcodes.h"
 #include "eventgenerator.h"
@@ -6,54 +7,20 @@
 #include "stddatetime.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <sqlite3.h>
 
 namespace {
 
 // A batch that cannot be written for this long ends the run.
 constexpr int giveUpMs = 30000;
 
-class Statement
-{
-public:
-    Statement(sqlite3 *db, const char *sql)
-        : m_db(db)
-    {
-        m_rc = sqlite3_prepare_v2(db, sql, -1, &m_st, nullptr);
-    }
-    ~Statement() { sqlite3_finalize(m_st); }
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
-
-    bool ok() const { return m_rc == SQLITE_OK; }
-    sqlite3_stmt *get() const { return m_st; }
-    QString error() const { return QString::fromUtf8(sqlite3_errmsg(m_db)); }
-
-private:
-    sqlite3 *m_db;
-    sqlite3_stmt *m_st = nullptr;
-    int m_rc = SQLITE_OK;
-};
-
-bool isBusy(int rc)
-{
-    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
-}
-
-QString text(sqlite3_stmt *st, int column)
-{
-    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
-    return p ? QString::fromUtf8(p, sqlite3_column_bytes(st, column)) : QString();
-}
+using Outcome = ServiceTables::Outcome;
 
 void pause(int ms)
 {
@@ -68,23 +35,12 @@ ServiceSimulator::ServiceSimulator(SimulatorOptions options)
 {
 }
 
-ServiceSimulator::~ServiceSimulator()
-{
-    closeAll();
-}
+ServiceSimulator::~ServiceSimulator() = default;
 
 void ServiceSimulator::tell(const QString &line) const
 {
     if (m_progress)
         m_progress(line);
-}
-
-void ServiceSimulator::closeAll()
-{
-    for (sqlite3 **db : {&m_log, &m_cards, &m_units, &m_alarms, &m_state}) {
-        sqlite3_close(*db);
-        *db = nullptr;
-    }
 }
 
 bool ServiceSimulator::parseNumbers(const QString &list, QList<int> *out)
@@ -129,30 +85,12 @@ bool ServiceSimulator::writeJournal(const std::vector<PlannedEvent> &events, con
     return true;
 }
 
-bool ServiceSimulator::openTable(int table, sqlite3 **db, QString *error)
-{
-    // The file names are the only thing taken from the program; the rest is plain SQL.
-    const QString path = QDir(m_options.dataDir).filePath(tableDef(TableId(table)).fileName());
-    if (!QFileInfo::exists(path)) {
-        *error = QStringLiteral("no table file %1 (is %2 a data directory of the program?)")
-                     .arg(tableDef(TableId(table)).fileName(), m_options.dataDir);
-        return false;
-    }
-    if (sqlite3_open_v2(path.toUtf8().constData(), db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        *error = QStringLiteral("%1: %2").arg(path, QString::fromUtf8(sqlite3_errmsg(*db)));
-        return false;
-    }
-    sqlite3_busy_timeout(*db, m_options.busyTimeoutMs);
-    sqlite3_extended_result_codes(*db, 1);
-    sqlite3_exec(*db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-    return true;
-}
-
 bool ServiceSimulator::openAll(QString *error)
 {
-    return openTable(int(TableId::LOG_POKOJE), &m_log, error) && openTable(int(TableId::CARDS), &m_cards, error) &&
-           openTable(int(TableId::GCU_POK), &m_units, error) &&
-           openTable(int(TableId::GCU_ALARM), &m_alarms, error) && openTable(int(TableId::STATE), &m_state, error);
+    m_tables = m_options.server.isEmpty() ? ServiceTables::files(m_options.dataDir, m_options.busyTimeoutMs)
+                                          : ServiceTables::server(m_options.server, m_options.busyTimeoutMs);
+    return m_tables->open({TableId::LOG_POKOJE, TableId::CARDS, TableId::GCU_POK, TableId::GCU_ALARM, TableId::STATE},
+                          error);
 }
 
 bool ServiceSimulator::loadTables(QString *error)
@@ -160,67 +98,49 @@ bool ServiceSimulator::loadTables(QString *error)
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        std::map<int, Card> cards;
-        std::map<int, int> usage;
-        int cardCount = 0, alarms = 0;
-        int rc = SQLITE_DONE;
-        const qint32 today = StdDateTime::fromQDate(QDate::currentDate());
-        {
-            Statement st(m_cards, "SELECT \"KOD_RFID\", \"KATEGORIE\", \"DRZITEL\", \"STAV_KARTY\", "
-                                  "\"DATUM_PLATNOSTI\" FROM \"CARDS\" ORDER BY \"ID\"");
-            if (!st.ok()) {
-                *error = QStringLiteral("CARDS: %1").arg(st.error());
-                return false;
-            }
-            while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-                ++cardCount;
-                const int holder = sqlite3_column_int(st.get(), 2);
+        std::vector<QStringList> cardRows, unitRows, alarmRows;
+        Outcome done = m_tables->exec(TableId::CARDS,
+                                      "SELECT \"KOD_RFID\", \"KATEGORIE\", \"DRZITEL\", \"STAV_KARTY\", "
+                                      "\"DATUM_PLATNOSTI\" FROM \"CARDS\" ORDER BY \"ID\"",
+                                      {}, &cardRows);
+        if (done == Outcome::Done)
+            done = m_tables->exec(TableId::GCU_POK, "SELECT \"ID_GCU\", \"POUZITI\" FROM \"GCU_POK\"", {}, &unitRows);
+        // The service drives the alarm outputs; here they are only read.
+        if (done == Outcome::Done)
+            done = m_tables->exec(TableId::GCU_ALARM,
+                                  "SELECT \"ID\", \"VERZE_GCU\", \"CISLO_GCU\", \"ALARM_VYSTUP\" FROM \"GCU_ALARM\"",
+                                  {}, &alarmRows);
+        if (done == Outcome::Done) {
+            const qint32 today = StdDateTime::fromQDate(QDate::currentDate());
+            m_cardOf.clear();
+            for (const QStringList &row : cardRows) {
+                const int holder = row[2].toInt();
                 if (holder == 0)
                     continue;
-                const qint64 until = sqlite3_column_int64(st.get(), 4);
+                const qint64 until = row[4].toLongLong();
                 Card c;
-                c.rfid = text(st.get(), 0);
-                c.category = sqlite3_column_int64(st.get(), 1);
-                c.valid = sqlite3_column_int(st.get(), 3) == 1 && (until == 0 || until >= today);
+                c.rfid = row[0];
+                c.category = row[1].toLongLong();
+                c.valid = row[3].toInt() == 1 && (until == 0 || until >= today);
                 // The holder presents a valid card when there is one, else the first.
-                auto it = cards.find(holder);
-                if (it == cards.end() || (!it->second.valid && c.valid))
-                    cards[holder] = c;
+                auto it = m_cardOf.find(holder);
+                if (it == m_cardOf.end() || (!it->second.valid && c.valid))
+                    m_cardOf[holder] = c;
             }
-        }
-        if (rc == SQLITE_DONE) {
-            Statement st(m_units, "SELECT \"ID_GCU\", \"POUZITI\" FROM \"GCU_POK\"");
-            if (!st.ok()) {
-                *error = QStringLiteral("GCU_POK: %1").arg(st.error());
-                return false;
-            }
-            while ((rc = sqlite3_step(st.get())) == SQLITE_ROW)
-                usage[sqlite3_column_int(st.get(), 0)] = sqlite3_column_int(st.get(), 1);
-        }
-        if (rc == SQLITE_DONE) {
-            // The service drives the alarm outputs; here they are only read.
-            Statement st(m_alarms, "SELECT \"ID\", \"VERZE_GCU\", \"CISLO_GCU\", \"ALARM_VYSTUP\" FROM \"GCU_ALARM\"");
-            if (!st.ok()) {
-                *error = QStringLiteral("GCU_ALARM: %1").arg(st.error());
-                return false;
-            }
-            while ((rc = sqlite3_step(st.get())) == SQLITE_ROW)
-                ++alarms;
-        }
-        if (rc == SQLITE_DONE) {
-            m_cardOf = std::move(cards);
-            m_usage = std::move(usage);
-            m_report.cards = cardCount;
+            m_usage.clear();
+            for (const QStringList &row : unitRows)
+                m_usage[row[0].toInt()] = row[1].toInt();
+            m_report.cards = int(cardRows.size());
             m_report.units = int(m_usage.size());
-            m_report.alarms = alarms;
+            m_report.alarms = int(alarmRows.size());
             tell(QStringLiteral("loaded: %1 cards, %2 units, %3 alarm outputs")
                      .arg(m_report.cards)
                      .arg(m_report.units)
                      .arg(m_report.alarms));
             return true;
         }
-        if (!isBusy(rc) || waited.elapsed() > giveUpMs) {
-            *error = QStringLiteral("reading the cards and units: %1").arg(QString::fromUtf8(sqlite3_errstr(rc)));
+        if (done == Outcome::Failed || waited.elapsed() > giveUpMs) {
+            *error = QStringLiteral("reading the cards and units: %1").arg(m_tables->error());
             return false;
         }
         ++m_report.retries;
@@ -269,25 +189,22 @@ bool ServiceSimulator::choosePeopleAndReaders(QString *error)
 
 bool ServiceSimulator::loadAttendanceState(QString *error)
 {
-    Statement st(m_log, "SELECT \"DATA\" FROM \"LOG_POKOJE\" WHERE \"DRZITEL\" = ? AND \"DATA\" IN (41, 43) "
-                        "ORDER BY \"DATUM\" DESC, \"CAS\" DESC, \"ID\" DESC LIMIT 1");
-    if (!st.ok()) {
-        *error = QStringLiteral("LOG_POKOJE: %1").arg(st.error());
-        return false;
-    }
     for (int p : m_people) {
         QElapsedTimer waited;
         waited.start();
         for (;;) {
-            sqlite3_reset(st.get());
-            sqlite3_bind_int(st.get(), 1, p);
-            const int rc = sqlite3_step(st.get());
-            if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
-                m_inside[p] = rc == SQLITE_ROW && sqlite3_column_int(st.get(), 0) == EventCodes::Prichod;
+            std::vector<QStringList> rows;
+            const Outcome done = m_tables->exec(
+                TableId::LOG_POKOJE,
+                "SELECT \"DATA\" FROM \"LOG_POKOJE\" WHERE \"DRZITEL\" = ? AND \"DATA\" IN (41, 43) "
+                "ORDER BY \"DATUM\" DESC, \"CAS\" DESC, \"ID\" DESC LIMIT 1",
+                {p}, &rows);
+            if (done == Outcome::Done) {
+                m_inside[p] = !rows.empty() && rows[0][0].toInt() == EventCodes::Prichod;
                 break;
             }
-            if (!isBusy(rc) || waited.elapsed() > giveUpMs) {
-                *error = QStringLiteral("LOG_POKOJE: %1").arg(QString::fromUtf8(sqlite3_errstr(rc)));
+            if (done == Outcome::Failed || waited.elapsed() > giveUpMs) {
+                *error = m_tables->error();
                 return false;
             }
             ++m_report.retries;
@@ -299,49 +216,36 @@ bool ServiceSimulator::loadAttendanceState(QString *error)
 
 bool ServiceSimulator::takeChangeSignal(QString *error)
 {
-    int signal = 0;
-    {
-        Statement st(m_state, "SELECT \"READY2UPDATE\" FROM \"STATE\" WHERE \"ID\" = 1");
-        if (!st.ok()) {
-            *error = QStringLiteral("STATE: %1").arg(st.error());
-            return false;
-        }
-        const int rc = sqlite3_step(st.get());
-        if (isBusy(rc)) {
-            ++m_report.retries;  // looked at again on the next round
-            return true;
-        }
-        if (rc == SQLITE_ROW)
-            signal = sqlite3_column_int(st.get(), 0);
-        else if (rc != SQLITE_DONE) {
-            *error = QStringLiteral("STATE: %1").arg(QString::fromUtf8(sqlite3_errstr(rc)));
-            return false;
-        }
+    std::vector<QStringList> rows;
+    Outcome done = m_tables->exec(TableId::STATE, "SELECT \"READY2UPDATE\" FROM \"STATE\" WHERE \"ID\" = 1", {}, &rows);
+    if (done == Outcome::Busy) {
+        ++m_report.retries;  // looked at again on the next round
+        return true;
     }
-    if (signal == 0)
+    if (done == Outcome::Failed) {
+        *error = m_tables->error();
+        return false;
+    }
+    if (rows.empty() || rows[0][0].toInt() == 0)
         return true;
     // Take the change as the service does: read the cards and units again, then clear the signal.
     if (!loadTables(error))
         return false;
-    Statement st(m_state, "UPDATE \"STATE\" SET \"READY2UPDATE\" = 0, \"UPDATEDATESTAMP\" = ?, "
-                          "\"UPDATETIMESTAMP\" = ? WHERE \"ID\" = 1 AND \"READY2UPDATE\" <> 0");
-    if (!st.ok()) {
-        *error = QStringLiteral("STATE: %1").arg(st.error());
-        return false;
-    }
     const QDateTime now = QDateTime::currentDateTime();
-    sqlite3_bind_int(st.get(), 1, StdDateTime::fromQDate(now.date()));
-    sqlite3_bind_int(st.get(), 2, StdDateTime::fromQTime(now.time()));
-    const int rc = sqlite3_step(st.get());
-    if (isBusy(rc)) {
+    qint64 changed = 0;
+    done = m_tables->exec(TableId::STATE,
+                          "UPDATE \"STATE\" SET \"READY2UPDATE\" = 0, \"UPDATEDATESTAMP\" = ?, "
+                          "\"UPDATETIMESTAMP\" = ? WHERE \"ID\" = 1 AND \"READY2UPDATE\" <> 0",
+                          {StdDateTime::fromQDate(now.date()), StdDateTime::fromQTime(now.time())}, nullptr, &changed);
+    if (done == Outcome::Busy) {
         ++m_report.retries;  // the signal is still set: taken again on the next round
         return true;
     }
-    if (rc != SQLITE_DONE) {
-        *error = QStringLiteral("STATE: %1").arg(QString::fromUtf8(sqlite3_errstr(rc)));
+    if (done == Outcome::Failed) {
+        *error = m_tables->error();
         return false;
     }
-    if (sqlite3_changes(m_state) > 0) {
+    if (changed > 0) {
         ++m_report.signalsTaken;
         tell(QStringLiteral("change signal taken"));
     }
@@ -389,91 +293,68 @@ bool ServiceSimulator::writeBatch(const std::vector<PlannedEvent> &events, QStri
 {
     QElapsedTimer waited;
     waited.start();
-    auto gaveUp = [&] {
-        if (waited.elapsed() <= giveUpMs)
-            return false;
-        *error = QStringLiteral("LOG_POKOJE stayed locked for %1 s").arg(giveUpMs / 1000);
-        return true;
-    };
     // Each step that waits is told once per batch.
     bool toldBegin = false, toldWrite = false, toldCommit = false;
-    auto waiting = [this](bool *told, const char *step) {
+    auto waitedTooLong = [&](bool *told, const char *step) {
+        ++m_report.retries;
         if (!*told)
             tell(QStringLiteral("waiting: LOG_POKOJE is locked (%1)").arg(QLatin1String(step)));
         *told = true;
+        if (waited.elapsed() <= giveUpMs)
+            return false;
+        *error = QStringLiteral("LOG_POKOJE stayed locked for %1 s (%2)").arg(giveUpMs / 1000).arg(m_tables->error());
+        return true;
     };
     for (;;) {
-        int rc = sqlite3_exec(m_log, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        if (isBusy(rc)) {
-            ++m_report.retries;
-            waiting(&toldBegin, "begin");
-            if (gaveUp())
+        Outcome done = m_tables->begin(TableId::LOG_POKOJE);
+        if (done == Outcome::Busy) {
+            if (waitedTooLong(&toldBegin, "begin"))
                 return false;
             pause(10);
             continue;
         }
-        if (rc != SQLITE_OK) {
-            *error = QStringLiteral("LOG_POKOJE: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_log)));
+        if (done == Outcome::Failed) {
+            *error = m_tables->error();
             return false;
         }
+        // The entry number comes from the table, as the service takes it.
         std::vector<qint64> ids;
-        bool busy = false;
-        {
-            Statement st(m_log, "INSERT INTO \"LOG_POKOJE\" (\"KARTA\", \"KATEGORIE_KARTY\", \"CTECKA\", \"DATA\", "
-                                "\"DATUM\", \"CAS\", \"POZNAMKA\", \"DRZITEL\") VALUES (?, ?, ?, ?, ?, ?, '', ?)");
-            if (!st.ok()) {
-                *error = QStringLiteral("LOG_POKOJE: %1").arg(st.error());
-                sqlite3_exec(m_log, "ROLLBACK", nullptr, nullptr, nullptr);
-                return false;
-            }
-            for (const PlannedEvent &e : events) {
-                sqlite3_reset(st.get());
-                const QByteArray card = e.card.toUtf8();
-                sqlite3_bind_text(st.get(), 1, card.constData(), int(card.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_int64(st.get(), 2, e.category);
-                sqlite3_bind_int(st.get(), 3, e.reader);
-                sqlite3_bind_int(st.get(), 4, e.code);
-                sqlite3_bind_int(st.get(), 5, e.datum);
-                sqlite3_bind_int(st.get(), 6, e.cas);
-                sqlite3_bind_int(st.get(), 7, e.person);
-                rc = sqlite3_step(st.get());
-                if (isBusy(rc)) {
-                    busy = true;
-                    break;
-                }
-                if (rc != SQLITE_DONE) {
-                    *error = QStringLiteral("LOG_POKOJE: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_log)));
-                    sqlite3_reset(st.get());
-                    sqlite3_exec(m_log, "ROLLBACK", nullptr, nullptr, nullptr);
-                    return false;
-                }
-                ids.push_back(sqlite3_last_insert_rowid(m_log));
-            }
+        for (const PlannedEvent &e : events) {
+            std::vector<QStringList> rows;
+            done = m_tables->exec(TableId::LOG_POKOJE,
+                                  "INSERT INTO \"LOG_POKOJE\" (\"KARTA\", \"KATEGORIE_KARTY\", \"CTECKA\", \"DATA\", "
+                                  "\"DATUM\", \"CAS\", \"POZNAMKA\", \"DRZITEL\") VALUES (?, ?, ?, ?, ?, ?, '', ?) "
+                                  "RETURNING \"ID\"",
+                                  {e.card, e.category, e.reader, e.code, e.datum, e.cas, e.person}, &rows);
+            if (done != Outcome::Done)
+                break;
+            ids.push_back(rows.empty() ? 0 : rows[0][0].toLongLong());
         }
-        if (busy) {
-            sqlite3_exec(m_log, "ROLLBACK", nullptr, nullptr, nullptr);
-            ++m_report.retries;
-            waiting(&toldWrite, "write");
-            if (gaveUp())
+        if (done == Outcome::Busy) {
+            m_tables->rollback(TableId::LOG_POKOJE);
+            if (waitedTooLong(&toldWrite, "write"))
                 return false;
             pause(10);
             continue;
+        }
+        if (done == Outcome::Failed) {
+            *error = m_tables->error();
+            m_tables->rollback(TableId::LOG_POKOJE);
+            return false;
         }
         // A commit that finds readers still on the file waits and tries again; the
         // transaction stays open meanwhile, so nothing is written twice.
-        for (;;) {
-            rc = sqlite3_exec(m_log, "COMMIT", nullptr, nullptr, nullptr);
-            if (rc == SQLITE_OK)
-                break;
-            if (!isBusy(rc) || gaveUp()) {
-                if (!isBusy(rc))
-                    *error = QStringLiteral("LOG_POKOJE: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_log)));
-                sqlite3_exec(m_log, "ROLLBACK", nullptr, nullptr, nullptr);
+        while ((done = m_tables->commit(TableId::LOG_POKOJE)) == Outcome::Busy) {
+            if (waitedTooLong(&toldCommit, "commit")) {
+                m_tables->rollback(TableId::LOG_POKOJE);
                 return false;
             }
-            ++m_report.retries;
-            waiting(&toldCommit, "commit");
             pause(10);
+        }
+        if (done == Outcome::Failed) {
+            *error = m_tables->error();
+            m_tables->rollback(TableId::LOG_POKOJE);
+            return false;
         }
         for (qint64 id : ids) {
             if (m_report.firstId == 0 || id < m_report.firstId)

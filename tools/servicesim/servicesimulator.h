@@ -10,13 +10,14 @@
 #include <memory>
 #include <vector>
 
-struct sqlite3;
 class EventGenerator;
+class ServiceTables;
 class QFile;
 
 // What the simulator is asked to do.
 struct SimulatorOptions {
     QString dataDir;           // the program's data directory
+    QString server;            // or its PostgreSQL server (a connection URI or key=value string)
     double rate = 10;          // events a second
     qint64 count = -1;         // stop after this many events; -1: no such limit
     double seconds = -1;       // stop after this many seconds; -1: no such limit (60 when neither is given)
@@ -34,7 +35,7 @@ struct SimulatorReport {
     qint64 written = 0;     // events written to LOG_POKOJE
     qint64 firstId = 0;     // LPO:ID of the first and the last of them (0 when none)
     qint64 lastId = 0;
-    int retries = 0;        // statements or commits repeated because the files were locked
+    int retries = 0;        // statements or commits repeated because the tables were locked
     qint64 longestWaitMs = 0;  // the longest a batch took from its first try to its commit
     int signalsTaken = 0;   // times STA:READY2UPDATE was found set and cleared
     int cards = 0;          // cards, units and alarm outputs read at the last (re)load
@@ -42,13 +43,14 @@ struct SimulatorReport {
     int alarms = 0;
 };
 
-// Behaves towards the program's tables as the communication service does, through plain
-// SQLite connections of its own (no code of the program touches the files here, nor its
-// collation): it reads CARDS, GCU_POK and GCU_ALARM, writes the door and attendance events of
+// Behaves towards the program's tables as the communication service does, through connections
+// of its own (ServiceTables: plain SQLite on the files, or libpq on the program's PostgreSQL
+// server; no code of the program's store is used, nor its collation): it reads CARDS, GCU_POK and GCU_ALARM, writes the door and attendance events of
 // the given people at the given readers into LOG_POKOJE at a given rate, and when it finds the
 // change signal STA:READY2UPDATE of STATE record 1 set, it reads the cards and units again and
 // clears the signal. Every statement waits for locks for the busy timeout; a transaction or a
-// commit that still found the files locked is retried. It stops after the given count or time.
+// commit that still found the tables locked is retried (on the server also one whose
+// connection was lost; the log's entry numbers come from the table). It stops after the given count or time.
 //
 // The events: at the attendance terminal (GCP:POUZITI 3) an arrival (41) or a departure (43),
 // by whether the person's last attendance event was a departure; at the gate (POUZITI 4)
@@ -100,7 +102,6 @@ private:
     };
 
     bool openAll(QString *error);
-    bool openTable(int table, sqlite3 **db, QString *error);
     bool loadTables(QString *error);
     bool choosePeopleAndReaders(QString *error);
     bool loadAttendanceState(QString *error);
@@ -108,7 +109,6 @@ private:
     PlannedEvent plan(qint64 index);
     bool writeBatch(const std::vector<PlannedEvent> &events, QString *error);
     bool writeJournal(const std::vector<PlannedEvent> &events, const std::vector<qint64> &ids, QString *error);
-    void closeAll();
     void tell(const QString &line) const;
 
     SimulatorOptions m_options;
@@ -116,11 +116,7 @@ private:
     std::unique_ptr<EventGenerator> m_gen;
     std::unique_ptr<QFile> m_journal;
     std::function<void(const QString &)> m_progress;
-    sqlite3 *m_log = nullptr;
-    sqlite3 *m_cards = nullptr;
-    sqlite3 *m_units = nullptr;
-    sqlite3 *m_alarms = nullptr;
-    sqlite3 *m_state = nullptr;
+    std::unique_ptr<ServiceTables> m_tables;
 
     std::map<int, Card> m_cardOf;   // the card each holder presents
     std::map<int, int> m_usage;     // GCP:POUZITI of each unit
