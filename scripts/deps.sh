@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
-  libsqlite3-dev libsimpleini-dev libgl-dev libicu-dev sqlite3
+  libsqlite3-dev libsimpleini-dev libxlsxwriter-dev libgl-dev libicu-dev sqlite3 unzip
   libpq-dev postgresql
   fonts-dejavu-core
   clang libclang-rt-14-dev

@@ -4,6 +4,7 @@
 //   halvane [--data DIR]          the program, with its tables and halvane.INI in DIR
 //   halvane check [--data DIR]    checks every table and prints one line for each
 //   halvane report ...            the monthly attendance report as PDF or text
+//   halvane export ...            the payroll export of a month as CSV or XLSX
 //   halvane --demo DIR            creates DIR with a demo installation
 //
 // DIR is the current directory when not given.
@@ -11,6 +12,7 @@
 #include "consolereporter.h"
 #include "demogenerator.h"
 #include "errorreporter.h"
+#include "exportcommand.h"
 #include "mainframe.h"
 #include "messageboxreporter.h"
 #include "programwindows.h"
@@ -36,12 +38,14 @@ const char usageText[] =
     "usage: halvane [--data DIR]\n"
     "       halvane check [--data DIR]\n"
     "       halvane report --person KOD|all --month M --year YYYY [--data DIR] (--pdf FILE | --text)\n"
+    "       halvane export --month M --year YYYY [--data DIR] (--csv FILE | --xlsx FILE) [--person KOD]\n"
     "       halvane --demo DIR\n"
     "\n"
     "  (no command)   run the program with its tables and halvane.INI in DIR\n"
     "  check          check every table in DIR, print one line per table;\n"
     "                 exit 0 when all are sound, 1 otherwise\n"
     "  report         the monthly attendance report of a person or of everyone\n"
+    "  export         the payroll export of a month: one row per person, CSV or XLSX\n"
     "  --data DIR     the data directory, which must exist (default: the current\n"
     "                 directory)\n"
     "  --demo DIR     create DIR and fill it with a demo installation\n"
@@ -165,21 +169,36 @@ int runCheck(int argc, char **argv, const CommandLine &line)
     return 1;
 }
 
+// Runs a command that writes to standard output and standard error (report, export), its
+// table errors reported on the console.
+int runConsoleCommand(int (*command)(const QStringList &, QTextStream &, QTextStream &),
+                      const QStringList &args)
+{
+    ConsoleReporter reporter;
+    setGlobalErrors(&reporter);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const int code = command(args, out, err);
+    out.flush();
+    err.flush();
+    setGlobalErrors(nullptr);
+    return code;
+}
+
 int runReport(int argc, char **argv, const QStringList &args)
 {
     // The report draws its pages with fonts, so it needs a GUI application, but no screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    ConsoleReporter reporter;
-    setGlobalErrors(&reporter);
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    const int code = runReportCommand(args, out, err);
-    out.flush();
-    err.flush();
-    setGlobalErrors(nullptr);
-    return code;
+    return runConsoleCommand(runReportCommand, args);
+}
+
+// The export needs no GUI: the figures and the files are plain data.
+int runExport(int argc, char **argv, const QStringList &args)
+{
+    QCoreApplication app(argc, argv);
+    return runConsoleCommand(runExportCommand, args);
 }
 
 int runDemo(int argc, char **argv, const QString &dir)
@@ -212,9 +231,11 @@ int main(int argc, char **argv)
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
-    // The report has options of its own and parses them itself.
+    // The report and the export have options of their own and parse them themselves.
     if (!args.isEmpty() && args.first() == QLatin1String("report"))
         return runReport(argc, argv, args.mid(1));
+    if (!args.isEmpty() && args.first() == QLatin1String("export"))
+        return runExport(argc, argv, args);
     CommandLine line = parse(args);
     if (!line.error.isEmpty()) {
         printError(line.error);

@@ -202,8 +202,8 @@ bool MonthlyComputation::runPreparation(QString *error)
     // the chosen month, and the days either side of it that can hold the other end of a night
     // shift across the turn of a month.
     std::vector<LogEntry> fetched;
-    if (!m_source->personEntries(m_person, lastDayBefore(m_year, 1),
-                                 firstDayAfter(m_year, m_month), &fetched, error))
+    const auto [fromDate, toDate] = recordDates(m_year, m_month);
+    if (!m_source->personEntries(m_person, fromDate, toDate, &fetched, error))
         return false;
 
     std::vector<LogEntry> entries;
@@ -469,4 +469,9 @@ void MonthlyComputation::updateTotals(MonthlyResult *r)
     r->VYSLEDEK_RANNI_V = amountText(r->RANNI_VIKEND);
     r->VYSLEDEK_ODPO_V = amountText(r->ODPOLEDNI_VIKEND);
     r->VYSLEDEK_NOCNI_V = amountText(r->NOCNI_VIKEND);
+}
+
+std::pair<qint32, qint32> MonthlyComputation::recordDates(int year, int month)
+{
+    return {lastDayBefore(year, 1), firstDayAfter(year, month)};
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 // One record of the log LOG_POKOJE as the attendance computation reads it.
@@ -164,6 +165,10 @@ public:
     int processedCount() const { return int(m_next); }
 
     const MonthlyResult &result() const { return m_result; }
+
+    // The dates of the records prepare() asks its source for: the last day before January to
+    // the first day after the month (either may be 0, no date, at the ends of the calendar).
+    static std::pair<qint32, qint32> recordDates(int year, int month);
 
 private:
     // One record of the print pass. A departure that closes the previous month's last arrival

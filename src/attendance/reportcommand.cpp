@@ -111,17 +111,6 @@ QString personName(const ReportPerson &p)
                              : QStringLiteral("%1 %2").arg(p.kod).arg(p.nazev);
 }
 
-// The table files the report reads: without them the directory is not one of the program's.
-QStringList missingTables(const QString &dir)
-{
-    QStringList missing;
-    for (TableId t : {TableId::ADR_DAT, TableId::LOG_POKOJE, TableId::KALENDAR, TableId::SETINGS}) {
-        if (!QFileInfo::exists(QDir(dir).filePath(tableDef(t).fileName())))
-            missing << QString::fromLatin1(tableDef(t).label);
-    }
-    return missing;
-}
-
 } // namespace
 
 QString reportCommandUsage()
@@ -166,24 +155,14 @@ int runReportCommand(const QStringList &args, QTextStream &out, QTextStream &err
     }
 
     const QString dir = QDir(line.dataDir).absolutePath();
-    if (!QFileInfo(dir).isDir()) {
-        err << prefix << QStringLiteral("the data directory %1 does not exist\n").arg(dir);
-        err.flush();
-        return ExitUsage;
-    }
-    if (const QStringList missing = missingTables(dir); !missing.isEmpty()) {
-        err << prefix
-            << QStringLiteral("%1 holds no tables of the program (missing %2)\n")
-                   .arg(dir, missing.join(QStringLiteral(", ")));
+    if (const QString problem = StoreAttendanceSource::dataDirProblem(dir); !problem.isEmpty()) {
+        err << prefix << problem << '\n';
         err.flush();
         return ExitUsage;
     }
 
     DataContext context(dir);
-    // As the main frame does after the login; a change of the boundaries counts from the next run.
-    loadShiftBoundaries(context);
-    const ShiftBoundaries boundaries{GLO::RANNI_DO.get(), GLO::ODPOLEDNI_DO.get(),
-                                     GLO::NOCNI_DO.get()};
+    const ShiftBoundaries boundaries = StoreAttendanceSource::loadShiftBoundaries(context);
     for (TableId t : {TableId::ADR_DAT, TableId::LOG_POKOJE, TableId::KALENDAR})
         context.file(t).open();
     StoreAttendanceSource source(context);

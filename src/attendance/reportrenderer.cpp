@@ -2,6 +2,7 @@
 
 #include "atomicfile.h"
 #include "picture.h"
+#include "reportfigures.h"
 #include "stddatetime.h"
 
 #include <QFont>
@@ -11,6 +12,10 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+
+#include <iterator>
+#include <tuple>
+#include <type_traits>
 
 namespace {
 
@@ -125,44 +130,29 @@ void captionedBox(QPainter &p, const Mm &mm, double x, double y, double w, doubl
                caption);
 }
 
-// The footer's boxes: where each lies, its caption (with its blanks) and its value.
-struct FooterBox
+// Where the footer's boxes lie, in the order of ReportFigures::boxes(), and the size of their
+// values in points.
+struct BoxPlace
 {
     double x, y, w, h;
-    const char *caption;
-    QString MonthlyResult::*value;
     double valueX, valueY;
     int points;
 };
 
-const FooterBox kFooterBoxes[] = {
-    {2, 3, 31, 13, " Odpracováno hodin ", &MonthlyResult::VYSLEDEK_SKUT, 7, 9, 10},
-    {34, 3, 31, 13, " Dovolená ", &MonthlyResult::VYSLEDEK_DOV, 39, 9, 10},
-    {67, 3, 31, 13, " Nemoc ", &MonthlyResult::VYSLEDEK_NEM, 71, 9, 10},
-    {113, 3, 46, 13, " Celkem odpracováno za měsíc ", &MonthlyResult::VYSLEDEK_CELKEM, 124, 9, 10},
-    {160, 3, 35, 13, " Stav hodin tento měsíc ", &MonthlyResult::VYSLEDEK_PRESC, 165, 9, 10},
-    {113, 18, 46, 13, " Celkem proplaceno hodin ", &MonthlyResult::VYSLEDEK_PROP, 124, 23, 10},
-    {113, 33, 46, 13, " Výsledek po proplacení", &MonthlyResult::KONECNY_VYSLEDEK, 124, 39, 10},
-    {113, 48, 46, 13, " Konečný výsledek ", &MonthlyResult::VYSLEDEK_PRESC_ROK, 123, 53, 12},
+const BoxPlace kBoxPlaces[] = {
+    {2, 3, 31, 13, 7, 9, 10},
+    {34, 3, 31, 13, 39, 9, 10},
+    {67, 3, 31, 13, 71, 9, 10},
+    {113, 3, 46, 13, 124, 9, 10},
+    {160, 3, 35, 13, 165, 9, 10},
+    {113, 18, 46, 13, 124, 23, 10},
+    {113, 33, 46, 13, 124, 39, 10},
+    {113, 48, 46, 13, 123, 53, 12},
 };
+static_assert(std::size(kBoxPlaces) == std::tuple_size_v<std::decay_t<decltype(ReportFigures::boxes())>>);
 
-// The three shift lines on the left of the footer.
-struct ShiftLine
-{
-    double y;
-    const char *label;
-    QString MonthlyResult::*weekday;
-    QString MonthlyResult::*weekend;
-};
-
-const ShiftLine kShiftLines[] = {
-    {20, "Ranní směna:", &MonthlyResult::VYSLEDEK_RANNI, &MonthlyResult::VYSLEDEK_RANNI_V},
-    {25, "Odpolední směnna:", &MonthlyResult::VYSLEDEK_ODPO, &MonthlyResult::VYSLEDEK_ODPO_V},
-    {31, "Noční směnna:", &MonthlyResult::VYSLEDEK_NOCNI, &MonthlyResult::VYSLEDEK_NOCNI_V},
-};
-
-QString weekendLabel() { return QStringLiteral("/ víkend:"); }
-QString workingDaysLabel() { return QStringLiteral("Pracovních dnů:"); }
+// The heights of the three shift lines, in the order of ReportFigures::shifts().
+const double kShiftLineY[] = {20, 25, 31};
 
 QString workingDaysText(qint32 days)
 {
@@ -256,7 +246,7 @@ void ReportRenderer::paintHeading(QPainter &p, double top) const
     p.drawRect(mm.rect(96, top + 1, 103, 19));
     text(p, mm, 98, top + 3, title(), tahoma(8, true));
     text(p, mm, 153, top + 3, m_result.calendarName, tahoma(8, true));
-    text(p, mm, 98, top + 10, workingDaysLabel(), normal);
+    text(p, mm, 98, top + 10, ReportFigures::workingDaysLabel(), normal);
     text(p, mm, 121, top + 10, workingDaysText(m_result.PRACOVNICH_DNU), normal, 6,
          Qt::AlignRight);
 
@@ -282,17 +272,21 @@ void ReportRenderer::paintDetail(QPainter &p, double top, const DetailLine &line
 void ReportRenderer::paintFooter(QPainter &p, double top, int page) const
 {
     const Mm mm(p.device());
-    for (const FooterBox &box : kFooterBoxes) {
-        captionedBox(p, mm, box.x, top + box.y, box.w, box.h, QString::fromUtf8(box.caption));
-        text(p, mm, box.valueX, top + box.valueY, m_result.*box.value, tahoma(box.points, true));
+    for (size_t i = 0; i < std::size(kBoxPlaces); ++i) {
+        const BoxPlace &place = kBoxPlaces[i];
+        const ReportFigures::Box &box = ReportFigures::boxes()[i];
+        captionedBox(p, mm, place.x, top + place.y, place.w, place.h, QString::fromUtf8(box.caption));
+        text(p, mm, place.valueX, top + place.valueY, m_result.*box.text, tahoma(place.points, true));
     }
 
     const QFont normal = defaultFont();
-    for (const ShiftLine &line : kShiftLines) {
-        text(p, mm, 2, top + line.y, QString::fromUtf8(line.label), tahoma(8, true));
-        text(p, mm, 35, top + line.y, m_result.*line.weekday, normal);
-        text(p, mm, 53, top + line.y, weekendLabel(), tahoma(8, true));
-        text(p, mm, 68, top + line.y, m_result.*line.weekend, normal);
+    for (size_t i = 0; i < std::size(kShiftLineY); ++i) {
+        const ReportFigures::Shift &line = ReportFigures::shifts()[i];
+        const double y = top + kShiftLineY[i];
+        text(p, mm, 2, y, line.labelText(), tahoma(8, true));
+        text(p, mm, 35, y, m_result.*line.weekdayText, normal);
+        text(p, mm, 53, y, ReportFigures::weekendLabel(), tahoma(8, true));
+        text(p, mm, 68, y, m_result.*line.weekendText, normal);
     }
 
     const QFont small = arial8();
@@ -396,14 +390,13 @@ QStringList ReportRenderer::textLines() const
     const QChar tab = QLatin1Char('\t');
     QStringList out;
     out << title() + tab + m_result.calendarName;
-    out << workingDaysLabel() + tab + workingDaysText(m_result.PRACOVNICH_DNU);
+    out << ReportFigures::workingDaysLabel() + tab + workingDaysText(m_result.PRACOVNICH_DNU);
     for (const DetailLine &line : m_result.lines)
         out << QString::number(line.POL) + tab + line.DATA1.left(Data1Length) + tab
                 + line.DATA2.left(Data2Length);
-    for (const FooterBox &box : kFooterBoxes)
-        out << QString::fromUtf8(box.caption).trimmed() + tab + m_result.*box.value;
-    for (const ShiftLine &line : kShiftLines)
-        out << QString::fromUtf8(line.label) + tab + m_result.*line.weekday + tab
-                + m_result.*line.weekend;
+    for (const ReportFigures::Box &box : ReportFigures::boxes())
+        out << box.captionText() + tab + m_result.*box.text;
+    for (const ReportFigures::Shift &line : ReportFigures::shifts())
+        out << line.labelText() + tab + m_result.*line.weekdayText + tab + m_result.*line.weekendText;
     return out;
 }

@@ -1,6 +1,11 @@
 #include "storeattendancesource.h"
 
 #include "datacontext.h"
+#include "globals.h"
+#include "programsession.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -8,12 +13,39 @@ ReportPerson personOf(const Record &r)
 {
     ReportPerson p;
     p.kod = qint32(r.integer(ADR::KOD));
+    p.osobniCislo = qint32(r.integer(ADR::OSOBNI_CISLO));
     p.nazev = r.text(ADR::NAZEV);
     p.ulice = r.text(ADR::ULICE);
     p.mesto = r.text(ADR::MESTO);
     p.psc = r.text(ADR::PSC);
     p.mobil = r.text(ADR::MOBIL);
     return p;
+}
+
+LogEntry entryOf(const Record &r)
+{
+    LogEntry e;
+    e.id = qint32(r.integer(LPO::ID));
+    e.karta = r.text(LPO::KARTA);
+    e.ctecka = int(r.integer(LPO::CTECKA));
+    e.data = int(r.integer(LPO::DATA));
+    e.datum = qint32(r.integer(LPO::DATUM));
+    e.cas = qint32(r.integer(LPO::CAS));
+    e.poznamka = r.text(LPO::POZNAMKA);
+    e.drzitel = qint32(r.integer(LPO::DRZITEL));
+    return e;
+}
+
+CalendarMonth monthOf(const Record &r)
+{
+    CalendarMonth m;
+    m.kod = qint32(r.integer(KAL::KOD));
+    m.mesic = int(r.integer(KAL::MESIC));
+    m.rok = int(r.integer(KAL::ROK));
+    m.pracovnichDnu = qint32(r.integer(KAL::PRACOVNICH_DNU));
+    m.pracovnichHodin = qint32(r.integer(KAL::PRACOVNICH_HODIN));
+    m.nazev = r.text(KAL::NAZEV);
+    return m;
 }
 
 } // namespace
@@ -40,6 +72,16 @@ bool StoreAttendanceSource::personEntries(qint32 person, qint32 fromDate, qint32
                                           std::vector<LogEntry> *out, QString *error)
 {
     out->clear();
+    if (m_preloaded && fromDate >= m_preloadFrom && toDate <= m_preloadTo) {
+        const auto it = m_entriesByPerson.find(person);
+        if (it != m_entriesByPerson.end()) {
+            for (const LogEntry &e : it->second) {
+                if (e.datum >= fromDate && e.datum <= toDate)
+                    out->push_back(e);
+            }
+        }
+        return true;
+    }
     // The key's leading fields are the person and the date: the store reads the person's
     // stretch of the index between the two dates and nothing else, already in the order of
     // date, time and entry number.
@@ -52,18 +94,8 @@ bool StoreAttendanceSource::personEntries(qint32 person, qint32 fromDate, qint32
     if (!read(TableId::LOG_POKOJE, request, &rows, error))
         return false;
     out->reserve(rows.size());
-    for (const Record &r : rows) {
-        LogEntry e;
-        e.id = qint32(r.integer(LPO::ID));
-        e.karta = r.text(LPO::KARTA);
-        e.ctecka = int(r.integer(LPO::CTECKA));
-        e.data = int(r.integer(LPO::DATA));
-        e.datum = qint32(r.integer(LPO::DATUM));
-        e.cas = qint32(r.integer(LPO::CAS));
-        e.poznamka = r.text(LPO::POZNAMKA);
-        e.drzitel = qint32(r.integer(LPO::DRZITEL));
-        out->push_back(std::move(e));
-    }
+    for (const Record &r : rows)
+        out->push_back(entryOf(r));
     return true;
 }
 
@@ -71,6 +103,13 @@ bool StoreAttendanceSource::calendarMonths(int month, int year, std::vector<Cale
                                            QString *error)
 {
     out->clear();
+    if (m_preloaded) {
+        for (const CalendarMonth &m : m_calendar) {
+            if (m.mesic == month && m.rok == year)
+                out->push_back(m);
+        }
+        return true;
+    }
     PageRequest request = PageRequest::forKey(tableDef(TableId::KALENDAR), KAL::KeyMesic);
     request.where = {{KAL::MESIC, Condition::Eq, month}, {KAL::ROK, Condition::Eq, year}};
     request.limit = 0;
@@ -78,16 +117,49 @@ bool StoreAttendanceSource::calendarMonths(int month, int year, std::vector<Cale
     if (!read(TableId::KALENDAR, request, &rows, error))
         return false;
     out->reserve(rows.size());
-    for (const Record &r : rows) {
-        CalendarMonth m;
-        m.kod = qint32(r.integer(KAL::KOD));
-        m.mesic = int(r.integer(KAL::MESIC));
-        m.rok = int(r.integer(KAL::ROK));
-        m.pracovnichDnu = qint32(r.integer(KAL::PRACOVNICH_DNU));
-        m.pracovnichHodin = qint32(r.integer(KAL::PRACOVNICH_HODIN));
-        m.nazev = r.text(KAL::NAZEV);
-        out->push_back(std::move(m));
+    for (const Record &r : rows)
+        out->push_back(monthOf(r));
+    return true;
+}
+
+bool StoreAttendanceSource::preload(qint32 fromDate, qint32 toDate, QString *error)
+{
+    m_preloaded = false;
+    m_entriesByPerson.clear();
+    m_calendar.clear();
+
+    std::vector<Record> rows;
+    PageRequest calendar = PageRequest::forKey(tableDef(TableId::KALENDAR), KAL::KeyMesic);
+    calendar.limit = 0;
+    if (!read(TableId::KALENDAR, calendar, &rows, error))
+        return false;
+    for (const Record &r : rows)
+        m_calendar.push_back(monthOf(r));
+
+    // Page by page through the date key, so that no more than a page of rows is held at once.
+    PageRequest request = PageRequest::forKey(tableDef(TableId::LOG_POKOJE), LPO::KeyDatum_Cas);
+    request.from = {fromDate};
+    request.where = {{LPO::DATUM, Condition::Le, toDate}};
+    request.limit = 20000;
+    for (;;) {
+        if (!read(TableId::LOG_POKOJE, request, &rows, error)) {
+            m_entriesByPerson.clear();
+            m_calendar.clear();
+            return false;
+        }
+        for (const Record &r : rows) {
+            LogEntry e = entryOf(r);
+            m_entriesByPerson[e.drzitel].push_back(std::move(e));
+        }
+        if (int(rows.size()) < request.limit)
+            break;
+        const Record &last = rows.back();
+        request.from = {last.value(LPO::DATUM), last.value(LPO::CAS), last.value(LPO::ID)};
+        request.inclusive = false;
     }
+    m_preloadFrom = fromDate;
+    m_preloadTo = toDate;
+    m_preloaded = true;
     return true;
 }
 
@@ -119,4 +191,24 @@ bool StoreAttendanceSource::people(std::vector<ReportPerson> *out, QString *erro
     for (const Record &r : rows)
         out->push_back(personOf(r));
     return true;
+}
+
+QString StoreAttendanceSource::dataDirProblem(const QString &dir)
+{
+    if (!QFileInfo(dir).isDir())
+        return QStringLiteral("the data directory %1 does not exist").arg(dir);
+    QStringList missing;
+    for (TableId t : {TableId::ADR_DAT, TableId::LOG_POKOJE, TableId::KALENDAR, TableId::SETINGS}) {
+        if (!QFileInfo::exists(QDir(dir).filePath(tableDef(t).fileName())))
+            missing << QString::fromLatin1(tableDef(t).label);
+    }
+    if (missing.isEmpty())
+        return QString();
+    return QStringLiteral("%1 holds no tables of the program (missing %2)").arg(dir, missing.join(QStringLiteral(", ")));
+}
+
+ShiftBoundaries StoreAttendanceSource::loadShiftBoundaries(DataContext &context)
+{
+    ::loadShiftBoundaries(context);
+    return {GLO::RANNI_DO.get(), GLO::ODPOLEDNI_DO.get(), GLO::NOCNI_DO.get()};
 }

@@ -6,7 +6,9 @@
 #include "store.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <unordered_map>
 #include <vector>
 
 class DataContext;
@@ -16,6 +18,7 @@ class DataContext;
 struct ReportPerson
 {
     qint32 kod = 0;   // ADR:KOD
+    qint32 osobniCislo = 0;  // ADR:OSOBNI_CISLO
     QString nazev;    // ADR:NAZEV
     QString ulice;    // ADR:ULICE
     QString mesto;    // ADR:MESTO
@@ -43,6 +46,14 @@ public:
     bool calendarMonths(int month, int year, std::vector<CalendarMonth> *out,
                         QString *error) override;
 
+    // For a run over many people (the payroll export): reads every record of the log dated
+    // fromDate..toDate once, in the order of LPO:KeyDatum_Cas, and the whole calendar; from then
+    // on personEntries() within those dates and calendarMonths() are answered from memory, in
+    // the same order as from the tables. Reading each person's records through the person key
+    // instead would fetch the same pages of the log again for every person, as the people's
+    // records lie interleaved in the log. False with the error text when reading fails.
+    bool preload(qint32 fromDate, qint32 toDate, QString *error);
+
     // The person with ADR:KOD `kod`. False with an empty error when there is none, false with
     // the error text when reading failed.
     bool person(qint32 kod, ReportPerson *out, QString *error);
@@ -51,10 +62,25 @@ public:
 
     TableId failedTable() const { return m_failedTable; }
 
+    // What keeps the report and the export from reading the absolute directory `dir`, for the
+    // command line: "the data directory DIR does not exist", or "DIR holds no tables of the
+    // program (missing ...)" naming the tables they read (ADR_DAT, LOG_POKOJE, KALENDAR,
+    // SETINGS) whose files are missing. Empty when there is nothing wrong.
+    static QString dataDirProblem(const QString &dir);
+    // The shift boundaries of SETINGS record 1, loaded into their globals as the main frame
+    // does after the login; a change of the boundaries counts from the next run.
+    static ShiftBoundaries loadShiftBoundaries(DataContext &context);
+
 private:
     bool read(TableId table, const PageRequest &request, std::vector<Record> *rows,
               QString *error);
 
     DataContext &m_context;
     TableId m_failedTable = TableId::LOG_POKOJE;
+
+    bool m_preloaded = false;
+    qint32 m_preloadFrom = 0;
+    qint32 m_preloadTo = 0;
+    std::unordered_map<qint32, std::vector<LogEntry>> m_entriesByPerson;  // each in date order
+    std::vector<CalendarMonth> m_calendar;                                 // in KAL:KeyMesic order
 };

@@ -15,24 +15,11 @@ using namespace ReportFixture;
 
 namespace {
 
-struct Outcome
-{
-    int code = -1;
-    QString out;
-    QString err;
-};
+using Outcome = CommandOutcome;
 
 Outcome run(const QStringList &args)
 {
-    QString out, err;
-    QTextStream o(&out), e(&err);
-    Outcome r;
-    r.code = runReportCommand(args, o, e);
-    o.flush();
-    e.flush();
-    r.out = out;
-    r.err = err;
-    return r;
+    return runCommand(runReportCommand, args);
 }
 
 int pdfPages(const QString &path)
