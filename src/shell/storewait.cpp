@@ -1,5 +1,6 @@
 #include "storewait.h"
 
+#include "pgstore.h"
 #include "sqlitestore.h"
 
 #include <QCoreApplication>
@@ -51,11 +52,13 @@ StoreWait::StoreWait(QObject *parent)
     m_end.setInterval(0);
     connect(&m_end, &QTimer::timeout, this, &StoreWait::ended);
     SqliteStore::setWaitHook([this](qint64) { waiting(); });
+    PgStore::setWaitHook([this](qint64) { waiting(); });
 }
 
 StoreWait::~StoreWait()
 {
     SqliteStore::setWaitHook({});
+    PgStore::setWaitHook({});
     ended();
 }
 

@@ -1,0 +1,986 @@
+#include "pgstore.h"
+
+#include "decimaltext.h"
+
+#include <QElapsedTimer>
+#include <QSet>
+#include <algorithm>
+#include <cstring>
+#include <libpq-fe.h>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <poll.h>
+#endif
+
+namespace {
+
+// A statement that runs longer than this shows that the program waits (the wait hook runs)...
+constexpr qint64 WaitShownAfterMs = 100;
+// ...and the hook runs again after each step of this many ms while the server has not answered.
+constexpr int WaitStepMs = 20;
+// One lock of the server that serialises making the tables, so that two stations opening a new
+// database at once do not both make the same table.
+constexpr qint64 SchemaLockKey = 0x68616c76616e65;  // "halvane"
+
+PgStore::WaitHook &waitHook()
+{
+    static PgStore::WaitHook hook;
+    return hook;
+}
+
+QString quoted(const char *name)
+{
+    return QLatin1Char('"') + QLatin1String(name) + QLatin1Char('"');
+}
+
+QString tableName(const TableDef &def)
+{
+    return quoted(def.label);
+}
+
+bool hasDecimals(const FieldDef &f)
+{
+    return f.type == FieldType::Decimal && f.decimals > 0;
+}
+
+// Card codes and the log's texts fold ASCII letters only, as SQLite's NOCASE does on the files;
+// the names order in Czech.
+bool foldsAsciiOnly(const TableDef &def, int field)
+{
+    return def.textOrder == TextOrder::NoCase && def.fields[size_t(field)].isText();
+}
+
+QString columnType(const FieldDef &f)
+{
+    if (f.isText())
+        return QStringLiteral("text");
+    return hasDecimals(f) ? QStringLiteral("numeric") : QStringLiteral("integer");
+}
+
+QString identityType(const TableDef &def)
+{
+    return def.rowIdField >= 0 ? QStringLiteral("integer") : QStringLiteral("bigint");
+}
+
+// How a field takes part in an order or a comparison: the expression the keys are built on.
+QString orderTerm(const TableDef &def, int field)
+{
+    if (field < 0)
+        return PgStore::identityColumn(def);
+    const FieldDef &f = def.fields[size_t(field)];
+    const QString col = quoted(f.name);
+    if (!f.isText())
+        return col;
+    if (foldsAsciiOnly(def, field))
+        return QStringLiteral("lower(%1 COLLATE \"C\")").arg(col);
+    return col + QStringLiteral(" COLLATE ") + QLatin1String(PgStore::czechCollation);
+}
+
+// A parameter compared with orderTerm() of the same field.
+QString paramTerm(const TableDef &def, int field, int index)
+{
+    const QString p = QStringLiteral("$%1").arg(index);
+    if (field < 0)
+        return p + QStringLiteral("::bigint");
+    const FieldDef &f = def.fields[size_t(field)];
+    if (f.isText())
+        return foldsAsciiOnly(def, field) ? QStringLiteral("lower(%1::text COLLATE \"C\")").arg(p) : p + QStringLiteral("::text");
+    return p + (hasDecimals(f) ? QStringLiteral("::numeric") : QStringLiteral("::bigint"));
+}
+
+QString optCondition(const TableDef &def, const std::vector<int> &fields)
+{
+    QStringList parts;
+    for (int f : fields) {
+        const FieldDef &fd = def.fields[size_t(f)];
+        parts << quoted(fd.name) + (fd.isText() ? QStringLiteral(" = ''") : QStringLiteral(" = 0"));
+    }
+    return QStringLiteral("NOT (") + parts.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+}
+
+QString indexName(const TableDef &def, const KeyDef &key)
+{
+    return QString::fromLatin1(def.label) + QLatin1Char('_') + QString::fromLatin1(key.label).section(QLatin1Char(':'), 1);
+}
+
+struct IndexSpec {
+    QString name;
+    QString sql;
+};
+
+// The indexes of a table's keys and of the program's own orders. A key that is not unique ends
+// with the record identity (unless it ends with the identity field already), so that every row
+// has one place in it and a page is read from a position without sorting.
+std::vector<IndexSpec> indexes(const TableDef &def)
+{
+    std::vector<IndexSpec> out;
+    auto add = [&](const KeyDef &k) {
+        if (k.fields.size() == 1 && k.fields[0] == def.rowIdField)
+            return;  // the identity itself: the table's primary key
+        QStringList cols;
+        for (int f : k.fields)
+            cols << orderTerm(def, f);
+        if (!k.unique && k.fields.back() != def.rowIdField)
+            cols << PgStore::identityColumn(def);
+        const QString name = indexName(def, k);
+        QString sql = QStringLiteral("CREATE %1INDEX \"%2\" ON %3 (%4)")
+                          .arg(k.unique ? QStringLiteral("UNIQUE ") : QString(), name, tableName(def),
+                               cols.join(QStringLiteral(", ")));
+        if (k.opt)
+            sql += QStringLiteral(" WHERE ") + optCondition(def, k.fields);
+        out.push_back({name, sql});
+    };
+    for (const KeyDef &k : def.keys)
+        add(k);
+    for (const KeyDef &k : def.extraKeys)
+        add(k);
+    return out;
+}
+
+QString selectList(const TableDef &def)
+{
+    QStringList cols{PgStore::identityColumn(def)};
+    for (const FieldDef &f : def.fields)
+        cols << quoted(f.name);
+    return cols.join(QStringLiteral(", "));
+}
+
+// Whether the order names the identity field: every row then has one place without the
+// identity as the last tie-break.
+bool orderHasIdentity(const TableDef &def, const std::vector<int> &order)
+{
+    return def.rowIdField >= 0 && std::find(order.begin(), order.end(), def.rowIdField) != order.end();
+}
+
+// Every field as it was read must still be there: otherwise another station changed the row.
+// Under READ COMMITTED the server checks this against the row as the other station left it.
+QString sameAsReadSql(const TableDef &def, int firstParam)
+{
+    int p = firstParam;
+    QStringList parts{QStringLiteral("%1 = $%2").arg(PgStore::identityColumn(def)).arg(p++)};
+    for (const FieldDef &f : def.fields) {
+        const QString col = quoted(f.name);
+        parts << (f.type == FieldType::String ? QStringLiteral("rtrim(%1) = $%2").arg(col).arg(p++)
+                                              : QStringLiteral("%1 = $%2").arg(col).arg(p++));
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+
+bool waitReadable(pg_conn *conn, int ms)
+{
+    const int fd = PQsocket(conn);
+    if (fd < 0)
+        return false;
+#ifdef _WIN32
+    WSAPOLLFD p{SOCKET(fd), POLLRDNORM, 0};
+    return WSAPoll(&p, 1, ms) >= 0;
+#else
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, ms) >= 0 || errno == EINTR;
+#endif
+}
+
+void ignoreNotice(void *, const char *) {}
+
+} // namespace
+
+PgStore::PgStore(QString server)
+    : m_server(std::move(server))
+{
+}
+
+PgStore::~PgStore()
+{
+    if (m_inTransaction)
+        rollback();
+    if (m_conn)
+        PQfinish(m_conn);
+}
+
+void PgStore::setWaitHook(WaitHook hook)
+{
+    waitHook() = std::move(hook);
+}
+
+QString PgStore::identityColumn(const TableDef &def)
+{
+    return def.rowIdField >= 0 ? quoted(def.fields[size_t(def.rowIdField)].name) : QStringLiteral("rowid");
+}
+
+QStringList PgStore::schemaSql(const TableDef &def)
+{
+    QStringList cols;
+    for (int i = 0; i < int(def.fields.size()); ++i) {
+        const FieldDef &f = def.fields[size_t(i)];
+        if (i == def.rowIdField) {
+            cols << quoted(f.name) + QStringLiteral(" integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+            continue;
+        }
+        // Texts keep a deterministic collation: a change of letter case is a change of the row.
+        cols << quoted(f.name) + QLatin1Char(' ') + columnType(f) +
+                    (f.isText() ? QStringLiteral(" COLLATE \"C\" NOT NULL DEFAULT ''") : QStringLiteral(" NOT NULL DEFAULT 0"));
+    }
+    if (def.rowIdField < 0)
+        cols << QStringLiteral("rowid bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+    QStringList sql;
+    sql << QStringLiteral("CREATE COLLATION IF NOT EXISTS %1 (provider = icu, locale = 'cs-CZ-u-ks-level2', "
+                          "deterministic = false)")
+               .arg(QLatin1String(czechCollation));
+    sql << QStringLiteral("CREATE TABLE %1 (%2)").arg(tableName(def), cols.join(QStringLiteral(", ")));
+    if (def.rowIdField >= 0) {
+        // A number the program gives a row itself (the highest plus one, reserved when a form
+        // opens) moves the identity on, so that the row the service inserts next does not get
+        // it again. It runs with its owner's rights: the stations and the service need none on
+        // the identity's sequence.
+        const QString col = quoted(def.fields[size_t(def.rowIdField)].name);
+        const QString fn = QStringLiteral("\"%1_identity\"").arg(QLatin1String(def.label));
+        sql << QStringLiteral(
+                   "CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
+                   "SET search_path = pg_catalog, pg_temp AS $body$\n"
+                   "DECLARE seq regclass := pg_get_serial_sequence(TG_RELID::regclass::text, '%2')::regclass;\n"
+                   "BEGIN\n"
+                   "  IF NEW.%3 > coalesce(pg_sequence_last_value(seq), 0) THEN\n"
+                   "    PERFORM pg_advisory_xact_lock(TG_RELID::bigint);\n"
+                   "    IF NEW.%3 > coalesce(pg_sequence_last_value(seq), 0) THEN\n"
+                   "      PERFORM setval(seq, NEW.%3);\n"
+                   "    END IF;\n"
+                   "  END IF;\n"
+                   "  RETURN NEW;\n"
+                   "END\n$body$")
+                   .arg(fn, QLatin1String(def.fields[size_t(def.rowIdField)].name), col);
+        sql << QStringLiteral("CREATE TRIGGER \"%1_identity\" BEFORE INSERT ON %2 FOR EACH ROW EXECUTE FUNCTION %3()")
+                   .arg(QLatin1String(def.label), tableName(def), fn);
+    }
+    for (const IndexSpec &i : indexes(def))
+        sql << i.sql;
+    return sql;
+}
+
+bool PgStore::connect(QString *errorText)
+{
+    if (m_conn && PQstatus(m_conn) == CONNECTION_OK)
+        return true;
+    if (m_conn) {
+        // Lost (the server restarted, the network failed): a new connection, with nothing
+        // prepared on it yet and no transaction.
+        PQreset(m_conn);
+        m_prepared.clear();
+        m_inTransaction = false;
+    } else {
+        // The program's own settings first: the server's description may change any of them.
+        // Keepalives let the server find out soon that a station lost power or its network, and
+        // end its connection with its locks.
+        const QByteArray server = m_server.toUtf8();
+        const char *keys[] = {"keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count",
+                              "connect_timeout", "application_name", "client_encoding", "dbname", nullptr};
+        const char *values[] = {"1", "30", "10", "3", "10", "halvane", "UTF8", server.constData(), nullptr};
+        m_conn = PQconnectdbParams(keys, values, 1);
+    }
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
+        if (errorText)
+            *errorText = m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : QStringLiteral("out of memory");
+        return false;
+    }
+    PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
+    const QByteArray setup = QStringLiteral("SET lock_timeout = %1; SET idle_in_transaction_session_timeout = %2")
+                                 .arg(lockWaitMs)
+                                 .arg(idleInTransactionMs)
+                                 .toUtf8();
+    PGresult *r = PQexec(m_conn, setup.constData());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!ok && errorText)
+        *errorText = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
+    PQclear(r);
+    return ok;
+}
+
+StoreResult PgStore::refusedWhileWaiting() const
+{
+    return {StoreStatus::Busy, QStringLiteral("the table waits for a lock held by another station")};
+}
+
+pg_result *PgStore::awaitResult()
+{
+    QElapsedTimer waited;
+    waited.start();
+    PGresult *kept = nullptr;
+    for (;;) {
+        while (PQisBusy(m_conn)) {
+            if (!waitReadable(m_conn, WaitStepMs) || !PQconsumeInput(m_conn))
+                break;
+            if (PQisBusy(m_conn) && waitHook() && waited.elapsed() >= WaitShownAfterMs && !m_waiting) {
+                m_waiting = true;
+                waitHook()(waited.elapsed());
+                m_waiting = false;
+            }
+        }
+        PGresult *r = PQgetResult(m_conn);
+        if (!r)
+            break;
+        // The first failure is kept: it tells why.
+        if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
+            PQclear(r);
+            continue;
+        }
+        PQclear(kept);
+        kept = r;
+        if (PQstatus(m_conn) == CONNECTION_BAD)
+            break;
+    }
+    return kept;
+}
+
+StoreResult PgStore::failure(pg_result *res) const
+{
+    StoreResult r{StoreStatus::Error, {}};
+    const char *state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    const char *message = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    // Only the server's own words: never the statement.
+    r.text = message ? QString::fromUtf8(message) : QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+    if (r.text.isEmpty())
+        r.text = QStringLiteral("no connection to the server");
+    const QByteArray s = state ? QByteArray(state) : QByteArray();
+    if (s == "55P03" || s == "40P01" || s == "40001" || s == "57014")
+        r.status = StoreStatus::Busy;  // another station's lock outlasted the wait, or a deadlock
+    else if (s == "23505")
+        r.status = StoreStatus::Duplicate;
+    else if (s == "42501" || s == "25006")
+        r.status = StoreStatus::ReadOnly;
+    else if (s == "53100")
+        r.status = StoreStatus::Full;
+    else if (s == "XX001" || s == "XX002")
+        r.status = StoreStatus::Corrupt;
+    else if (s.isEmpty() || s.startsWith("08") || s.startsWith("57P") || s.startsWith("58"))
+        r.status = StoreStatus::IoError;  // the connection or the server's device failed
+    return r;
+}
+
+bool PgStore::ready(StoreResult *result)
+{
+    if (m_waiting) {
+        *result = refusedWhileWaiting();
+        return false;
+    }
+    if (m_conn && PQstatus(m_conn) == CONNECTION_OK)
+        return true;
+    // A transaction lost with its connection is the caller's to roll back; outside one the
+    // store connects again.
+    QString error;
+    if (m_inTransaction || !connect(&error)) {
+        *result = {StoreStatus::IoError, error.isEmpty() ? QStringLiteral("no connection to the server") : error};
+        return false;
+    }
+    return true;
+}
+
+pg_result *PgStore::finish(bool sent, StoreResult *result)
+{
+    PGresult *r = sent ? awaitResult() : nullptr;
+    const ExecStatusType status = PQresultStatus(r);
+    if (r && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)) {
+        *result = {};
+        return r;
+    }
+    *result = failure(r);
+    PQclear(r);
+    return nullptr;
+}
+
+namespace {
+std::vector<const char *> values(const std::vector<QByteArray> &params)
+{
+    std::vector<const char *> out;
+    out.reserve(params.size());
+    for (const QByteArray &p : params)
+        out.push_back(p.constData());  // never SQL NULL: a null QByteArray's data is ""
+    return out;
+}
+} // namespace
+
+pg_result *PgStore::run(const QString &sql, const Params &params, StoreResult *result)
+{
+    if (!ready(result))
+        return nullptr;
+    auto it = m_prepared.find(sql);
+    if (it == m_prepared.end()) {
+        const QByteArray name = "h" + QByteArray::number(++m_statements);
+        PQclear(finish(PQsendPrepare(m_conn, name.constData(), sql.toUtf8().constData(), int(params.size()), nullptr),
+                       result));
+        if (!result->ok())
+            return nullptr;
+        it = m_prepared.emplace(sql, name).first;
+    }
+    const std::vector<const char *> v = values(params);
+    return finish(PQsendQueryPrepared(m_conn, it->second.constData(), int(v.size()), v.data(), nullptr, nullptr, 0), result);
+}
+
+StoreResult PgStore::exec(const QString &sql, const Params &params)
+{
+    StoreResult result;
+    if (!ready(&result))
+        return result;
+    const std::vector<const char *> v = values(params);
+    PQclear(finish(PQsendQueryParams(m_conn, sql.toUtf8().constData(), int(v.size()), nullptr, v.data(), nullptr, nullptr, 0),
+                   &result));
+    return result;
+}
+
+StoreResult PgStore::notOpen(TableId table) const
+{
+    return {StoreStatus::Error, QStringLiteral("table %1 not open").arg(QLatin1String(tableDef(table).label))};
+}
+
+StoreResult PgStore::writable(TableId table) const
+{
+    if (!m_tables[size_t(table)].open)
+        return notOpen(table);
+    if (m_tables[size_t(table)].readOnly)
+        return {StoreStatus::ReadOnly, QStringLiteral("permission denied for table %1").arg(QLatin1String(tableDef(table).label))};
+    return {};
+}
+
+QByteArray PgStore::param(const FieldDef &field, const QVariant &value) const
+{
+    if (field.isText())
+        return value.toString().toUtf8();
+    if (hasDecimals(field))
+        return DecimalText::fromUnits(value.toLongLong(), field.decimals).toUtf8();
+    return QByteArray::number(value.toLongLong());
+}
+
+void PgStore::readRow(pg_result *res, int row, const TableDef &def, Record *out) const
+{
+    *out = Record(def.id);
+    out->setRowId(QByteArray(PQgetvalue(res, row, 0)).toLongLong());
+    for (int i = 0; i < int(def.fields.size()); ++i) {
+        const FieldDef &f = def.fields[size_t(i)];
+        const char *v = PQgetvalue(res, row, i + 1);
+        if (f.isText())
+            out->setText(i, QString::fromUtf8(v, PQgetlength(res, row, i + 1)));
+        else if (f.type == FieldType::Decimal)
+            out->setInteger(i, DecimalText::toUnits(QString::fromLatin1(v), f.decimals));
+        else
+            out->setInteger(i, QByteArray(v).toLongLong());
+    }
+}
+
+OpenState PgStore::open(TableId table, QString *errorText)
+{
+    Table &t = m_tables[size_t(table)];
+    if (t.open)
+        return t.readOnly ? OpenState::ReadOnly : OpenState::Opened;
+    if (m_waiting) {
+        if (errorText)
+            *errorText = refusedWhileWaiting().text;
+        return OpenState::Locked;
+    }
+    if (!connect(errorText))
+        return OpenState::Unreadable;
+    const TableDef &def = tableDef(table);
+    StoreResult r;
+    PGresult *res = run(QStringLiteral("SELECT to_regclass($1) IS NOT NULL"), {tableName(def).toUtf8()}, &r);
+    if (!res) {
+        if (errorText)
+            *errorText = r.text;
+        return r.status == StoreStatus::Busy ? OpenState::Locked : OpenState::Unreadable;
+    }
+    const bool exists = PQgetvalue(res, 0, 0)[0] == 't';
+    PQclear(res);
+    if (exists)
+        return openExisting(table, errorText);
+    r = createTable(def);
+    if (r.status == StoreStatus::Duplicate)
+        return openExisting(table, errorText);  // another station made it meanwhile
+    if (!r.ok()) {
+        if (errorText)
+            *errorText = r.text;
+        return OpenState::Failed;
+    }
+    t.open = true;
+    t.readOnly = false;
+    return OpenState::Created;
+}
+
+StoreResult PgStore::createTable(const TableDef &def)
+{
+    const bool own = !m_inTransaction;
+    if (own) {
+        const StoreResult r = exec(QStringLiteral("BEGIN"));
+        if (!r.ok())
+            return r;
+    }
+    auto done = [&](StoreResult r) {
+        if (own)
+            exec(r.ok() ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+        return r;
+    };
+    StoreResult r = exec(QStringLiteral("SELECT pg_advisory_xact_lock($1)"), {QByteArray::number(SchemaLockKey)});
+    if (!r.ok())
+        return done(r);
+    PGresult *res = run(QStringLiteral("SELECT to_regclass($1) IS NOT NULL"), {tableName(def).toUtf8()}, &r);
+    if (!res)
+        return done(r);
+    const bool exists = PQgetvalue(res, 0, 0)[0] == 't';
+    PQclear(res);
+    if (exists)
+        return done({StoreStatus::Duplicate, QStringLiteral("table %1 exists").arg(QLatin1String(def.label))});
+    for (const QString &sql : schemaSql(def)) {
+        r = exec(sql);
+        if (!r.ok())
+            return done(r);
+    }
+    return done({});
+}
+
+OpenState PgStore::openExisting(TableId table, QString *errorText)
+{
+    const TableDef &def = tableDef(table);
+    const QByteArray name = tableName(def).toUtf8();
+    auto fail = [&](const StoreResult &r) {
+        if (errorText)
+            *errorText = r.text;
+        return r.status == StoreStatus::Busy ? OpenState::Locked : OpenState::Unreadable;
+    };
+    // A table of our name with other columns belongs to another program: never written, never
+    // altered.
+    StoreResult r;
+    PGresult *res = run(QStringLiteral("SELECT attname, format_type(atttypid, atttypmod) FROM pg_attribute "
+                                       "WHERE attrelid = $1::regclass AND attnum > 0 AND NOT attisdropped"),
+                        {name}, &r);
+    if (!res)
+        return fail(r);
+    QSet<QString> found;
+    for (int i = 0; i < PQntuples(res); ++i)
+        found << QString::fromUtf8(PQgetvalue(res, i, 0)) + QLatin1Char(' ') + QString::fromUtf8(PQgetvalue(res, i, 1));
+    PQclear(res);
+    QSet<QString> expected;
+    for (int i = 0; i < int(def.fields.size()); ++i)
+        expected << QLatin1String(def.fields[size_t(i)].name) + QLatin1Char(' ') +
+                        (i == def.rowIdField ? identityType(def) : columnType(def.fields[size_t(i)]));
+    if (def.rowIdField < 0)
+        expected << QStringLiteral("rowid bigint");
+    if (found != expected) {
+        if (errorText)
+            *errorText = QStringLiteral("the table %1 on the server has other columns").arg(QLatin1String(def.label));
+        return OpenState::NotADatabase;
+    }
+    res = run(QStringLiteral("SELECT has_table_privilege($1, 'SELECT'), has_table_privilege($1, 'INSERT') AND "
+                             "has_table_privilege($1, 'UPDATE') AND has_table_privilege($1, 'DELETE')"),
+              {name}, &r);
+    if (!res)
+        return fail(r);
+    const bool mayRead = PQgetvalue(res, 0, 0)[0] == 't';
+    const bool mayWrite = PQgetvalue(res, 0, 1)[0] == 't';
+    PQclear(res);
+    if (!mayRead)
+        return fail({StoreStatus::ReadOnly, QStringLiteral("permission denied for table %1").arg(QLatin1String(def.label))});
+    if (mayWrite) {
+        // A key that is missing (dropped, or never made by an older program) is built now; one
+        // that cannot be (the station's role does not own the table, another station holds it)
+        // is left to `halvane check`, and the table is used all the same.
+        buildMissingKeys(def);
+    }
+    Table &t = m_tables[size_t(table)];
+    t.open = true;
+    t.readOnly = !mayWrite;
+    return t.readOnly ? OpenState::ReadOnly : OpenState::Opened;
+}
+
+StoreResult PgStore::buildMissingKeys(const TableDef &def)
+{
+    StoreResult r;
+    PGresult *res = run(QStringLiteral("SELECT c.relname FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid "
+                                       "WHERE i.indrelid = $1::regclass"),
+                        {tableName(def).toUtf8()}, &r);
+    if (!res)
+        return r;
+    QSet<QString> present;
+    for (int i = 0; i < PQntuples(res); ++i)
+        present << QString::fromUtf8(PQgetvalue(res, i, 0));
+    PQclear(res);
+    for (const IndexSpec &i : indexes(def)) {
+        if (present.contains(i.name))
+            continue;
+        // Asked only when missing: even CREATE INDEX IF NOT EXISTS waits for the table's lock.
+        r = exec(i.sql);
+        if (!r.ok())
+            return r;
+    }
+    return {};
+}
+
+void PgStore::close(TableId table)
+{
+    if (m_waiting)
+        return;
+    m_tables[size_t(table)] = Table{};
+}
+
+bool PgStore::isOpen(TableId table) const
+{
+    return m_tables[size_t(table)].open;
+}
+
+bool PgStore::isReadOnly(TableId table) const
+{
+    return m_tables[size_t(table)].readOnly;
+}
+
+QString PgStore::whereSql(const TableDef &def, const std::vector<Condition> &where, Params *params) const
+{
+    static const char *ops[] = {" = ", " <> ", " < ", " <= ", " > ", " >= "};
+    QStringList parts;
+    for (const Condition &c : where) {
+        const FieldDef &f = def.fields[size_t(c.field)];
+        if (c.op == Condition::In) {
+            QStringList marks;
+            for (const QVariant &v : c.value.toList()) {
+                params->push_back(param(f, v));
+                marks << paramTerm(def, c.field, int(params->size()));
+            }
+            parts << (marks.isEmpty() ? QStringLiteral("false")
+                                      : orderTerm(def, c.field) + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) +
+                                            QLatin1Char(')'));
+            continue;
+        }
+        params->push_back(param(f, c.value));
+        parts << orderTerm(def, c.field) + QLatin1String(ops[c.op]) + paramTerm(def, c.field, int(params->size()));
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+
+StoreResult PgStore::readPage(TableId table, const PageRequest &req, std::vector<Record> *out)
+{
+    out->clear();
+    if (!m_tables[size_t(table)].open)
+        return notOpen(table);
+    const TableDef &def = tableDef(table);
+    Params params;
+    QStringList conds;
+    if (req.optKey && !req.order.empty())
+        conds << optCondition(def, req.order);
+    if (!req.where.empty())
+        conds << whereSql(def, req.where, &params);
+    // The order's fields, then the identity (unless the order names it already): every row has
+    // one place, and the rows after a position are a row value beyond it, which the server
+    // seeks in the key's index.
+    std::vector<int> order = req.order;
+    if (!orderHasIdentity(def, order))
+        order.push_back(-1);
+    QStringList l, r;
+    for (size_t i = 0; i < req.from.size() && i < req.order.size(); ++i) {
+        const int f = req.order[i];
+        params.push_back(param(def.fields[size_t(f)], req.from[i]));
+        l << orderTerm(def, f);
+        r << paramTerm(def, f, int(params.size()));
+    }
+    if (req.hasRowId && req.from.size() >= req.order.size() && order.back() < 0) {
+        params.push_back(QByteArray::number(req.fromRowId));
+        l << orderTerm(def, -1);
+        r << paramTerm(def, -1, int(params.size()));
+    }
+    if (!l.isEmpty()) {
+        const QString op = req.backwards ? (req.inclusive ? QStringLiteral(" <= ") : QStringLiteral(" < "))
+                                         : (req.inclusive ? QStringLiteral(" >= ") : QStringLiteral(" > "));
+        conds << QLatin1Char('(') + l.join(QStringLiteral(", ")) + QLatin1Char(')') + op + QLatin1Char('(') +
+                     r.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    QStringList orderBy;
+    for (int f : order)
+        orderBy << orderTerm(def, f) + (req.backwards ? QStringLiteral(" DESC") : QString());
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectList(def), tableName(def));
+    if (!conds.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY ") + orderBy.join(QStringLiteral(", "));
+    if (req.limit > 0) {
+        params.push_back(QByteArray::number(req.limit));
+        sql += QStringLiteral(" LIMIT $%1").arg(params.size());
+    }
+    StoreResult result;
+    PGresult *res = run(sql, params, &result);
+    if (!res)
+        return result;
+    const int n = PQntuples(res);
+    out->resize(size_t(n));
+    for (int i = 0; i < n; ++i)
+        readRow(res, i, def, &(*out)[size_t(i)]);
+    PQclear(res);
+    return {};
+}
+
+StoreResult PgStore::readByRowId(TableId table, qint64 rowId, Record *out)
+{
+    if (!m_tables[size_t(table)].open)
+        return notOpen(table);
+    const TableDef &def = tableDef(table);
+    StoreResult result;
+    PGresult *res = run(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = $1")
+                            .arg(selectList(def), tableName(def), identityColumn(def)),
+                        {QByteArray::number(rowId)}, &result);
+    if (!res)
+        return result;
+    if (PQntuples(res) == 1)
+        readRow(res, 0, def, out);
+    else
+        result = {StoreStatus::NotFound, QStringLiteral("record not found")};
+    PQclear(res);
+    return result;
+}
+
+StoreResult PgStore::count(TableId table, const std::vector<Condition> &where, qint64 *out)
+{
+    *out = 0;
+    if (!m_tables[size_t(table)].open)
+        return notOpen(table);
+    const TableDef &def = tableDef(table);
+    Params params;
+    QString sql = QStringLiteral("SELECT count(*) FROM %1").arg(tableName(def));
+    if (!where.empty())
+        sql += QStringLiteral(" WHERE ") + whereSql(def, where, &params);
+    StoreResult result;
+    PGresult *res = run(sql, params, &result);
+    if (!res)
+        return result;
+    *out = QByteArray(PQgetvalue(res, 0, 0)).toLongLong();
+    PQclear(res);
+    return {};
+}
+
+StoreResult PgStore::maxValue(TableId table, int field, qint64 *out)
+{
+    *out = 0;
+    if (!m_tables[size_t(table)].open)
+        return notOpen(table);
+    const TableDef &def = tableDef(table);
+    StoreResult result;
+    PGresult *res = run(QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2").arg(quoted(def.fields[size_t(field)].name), tableName(def)),
+                        {}, &result);
+    if (!res)
+        return result;
+    *out = QByteArray(PQgetvalue(res, 0, 0)).toLongLong();
+    PQclear(res);
+    return {};
+}
+
+StoreResult PgStore::insert(Record &record)
+{
+    const TableDef &def = record.def();
+    StoreResult result = writable(def.id);
+    if (!result.ok())
+        return result;
+    QStringList cols, marks;
+    Params params;
+    for (int i = 0; i < int(def.fields.size()); ++i) {
+        // The identity is the server's to give unless the program reserved a number itself.
+        if (i == def.rowIdField && (def.storeAssignsId || record.integer(i) == 0))
+            continue;
+        cols << quoted(def.fields[size_t(i)].name);
+        params.push_back(param(def.fields[size_t(i)], record.value(i)));
+        marks << QStringLiteral("$%1").arg(params.size());
+    }
+    PGresult *res = run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                            .arg(tableName(def), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")),
+                                 identityColumn(def)),
+                        params, &result);
+    if (!res)
+        return result;
+    record.setRowId(QByteArray(PQgetvalue(res, 0, 0)).toLongLong());
+    PQclear(res);
+    if (def.rowIdField >= 0)
+        record.setInteger(def.rowIdField, record.rowId());
+    return {};
+}
+
+StoreResult PgStore::update(const Record &asRead, const Record &now)
+{
+    const TableDef &def = now.def();
+    StoreResult result = writable(def.id);
+    if (!result.ok())
+        return result;
+    QStringList sets;
+    Params params;
+    for (int i = 0; i < int(def.fields.size()); ++i) {
+        params.push_back(param(def.fields[size_t(i)], now.value(i)));
+        sets << QStringLiteral("%1 = $%2").arg(quoted(def.fields[size_t(i)].name)).arg(params.size());
+    }
+    const int first = int(params.size()) + 1;
+    params.push_back(QByteArray::number(asRead.rowId()));
+    for (int i = 0; i < int(def.fields.size()); ++i)
+        params.push_back(param(def.fields[size_t(i)], asRead.value(i)));
+    PGresult *res = run(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                            .arg(tableName(def), sets.join(QStringLiteral(", ")), sameAsReadSql(def, first)),
+                        params, &result);
+    if (!res)
+        return result;
+    const bool changed = QByteArray(PQcmdTuples(res)) != "0";
+    PQclear(res);
+    if (!changed)
+        return {StoreStatus::Changed, QStringLiteral("record changed by another station")};
+    return {};
+}
+
+StoreResult PgStore::remove(const Record &asRead)
+{
+    const TableDef &def = asRead.def();
+    StoreResult result = writable(def.id);
+    if (!result.ok())
+        return result;
+    Params params{QByteArray::number(asRead.rowId())};
+    for (int i = 0; i < int(def.fields.size()); ++i)
+        params.push_back(param(def.fields[size_t(i)], asRead.value(i)));
+    PGresult *res = run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(tableName(def), sameAsReadSql(def, 1)), params, &result);
+    if (!res)
+        return result;
+    const bool deleted = QByteArray(PQcmdTuples(res)) != "0";
+    PQclear(res);
+    if (!deleted)
+        return {StoreStatus::Changed, QStringLiteral("record changed or deleted by another station")};
+    return {};
+}
+
+StoreResult PgStore::replaceValue(TableId table, int field, const QVariant &oldValue, const QVariant &newValue,
+                                  qint64 *changed)
+{
+    if (changed)
+        *changed = 0;
+    StoreResult result = writable(table);
+    if (!result.ok())
+        return result;
+    const TableDef &def = tableDef(table);
+    const FieldDef &f = def.fields[size_t(field)];
+    PGresult *res = run(QStringLiteral("UPDATE %1 SET %2 = $1 WHERE %2 = $2").arg(tableName(def), quoted(f.name)),
+                        {param(f, newValue), param(f, oldValue)}, &result);
+    if (!res)
+        return result;
+    if (changed)
+        *changed = QByteArray(PQcmdTuples(res)).toLongLong();
+    PQclear(res);
+    return {};
+}
+
+StoreResult PgStore::upsertField(TableId table, int keyField, const QVariant &keyValue, int setField,
+                                 const QVariant &value)
+{
+    StoreResult result = writable(table);
+    if (!result.ok())
+        return result;
+    const TableDef &def = tableDef(table);
+    const QString k = quoted(def.fields[size_t(keyField)].name);
+    const QString s = quoted(def.fields[size_t(setField)].name);
+    return exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES ($1, $2) ON CONFLICT (%2) DO UPDATE SET %3 = excluded.%3")
+                    .arg(tableName(def), k, s),
+                {param(def.fields[size_t(keyField)], keyValue), param(def.fields[size_t(setField)], value)});
+}
+
+StoreResult PgStore::begin(const std::vector<TableId> &tables, int waitMs)
+{
+    if (m_waiting)
+        return refusedWhileWaiting();
+    if (m_inTransaction || tables.empty())
+        return {StoreStatus::Error, QStringLiteral("transaction already running")};
+    std::vector<TableId> locked;
+    for (TableId t : tables) {
+        const StoreResult r = writable(t);
+        if (!r.ok())
+            return r;
+        // The log is never locked for a transaction: the communication service writes into it
+        // all the time and would wait. A cascade into it locks only the rows it changes.
+        if (t != TableId::LOG_POKOJE && std::find(locked.begin(), locked.end(), t) == locked.end())
+            locked.push_back(t);
+    }
+    // Always in the same order, so that two stations never wait for each other's tables.
+    std::sort(locked.begin(), locked.end());
+    StoreResult r = exec(QStringLiteral("BEGIN"));
+    if (!r.ok())
+        return r;
+    m_inTransaction = true;
+    if (!locked.empty()) {
+        QStringList names;
+        for (TableId t : locked)
+            names << tableName(tableDef(t));
+        r = exec(QStringLiteral("SELECT set_config('lock_timeout', $1, true)"), {QByteArray::number(waitMs)});
+        if (r.ok())
+            r = exec(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(names.join(QStringLiteral(", "))));
+        if (r.ok())
+            r = exec(QStringLiteral("SELECT set_config('lock_timeout', $1, true)"), {QByteArray::number(lockWaitMs)});
+    }
+    if (!r.ok())
+        rollback();
+    return r;
+}
+
+StoreResult PgStore::commit()
+{
+    if (m_waiting)
+        return refusedWhileWaiting();
+    if (!m_inTransaction)
+        return {StoreStatus::Error, QStringLiteral("no transaction")};
+    StoreResult result;
+    PGresult *res = run(QStringLiteral("COMMIT"), {}, &result);
+    if (!res) {
+        rollback();
+        return result;
+    }
+    // A transaction that failed earlier ends in a rollback, which the server reports as done.
+    const bool rolledBack = std::strcmp(PQcmdStatus(res), "ROLLBACK") == 0;
+    PQclear(res);
+    m_inTransaction = false;
+    if (rolledBack)
+        return {StoreStatus::Error, QStringLiteral("the transaction was rolled back")};
+    return {};
+}
+
+void PgStore::rollback()
+{
+    if (!m_inTransaction || m_waiting)
+        return;
+    m_inTransaction = false;
+    if (m_conn && PQstatus(m_conn) == CONNECTION_OK)
+        exec(QStringLiteral("ROLLBACK"));
+}
+
+StoreResult PgStore::rebuildKeys(TableId table)
+{
+    StoreResult r = writable(table);
+    if (!r.ok())
+        return r;
+    const TableDef &def = tableDef(table);
+    r = buildMissingKeys(def);
+    if (!r.ok())
+        return r;
+    return exec(QStringLiteral("REINDEX TABLE ") + tableName(def));
+}
+
+StoreResult PgStore::verify(TableId table, QString *problems)
+{
+    problems->clear();
+    if (!m_tables[size_t(table)].open)
+        return notOpen(table);
+    const TableDef &def = tableDef(table);
+    StoreResult r;
+    PGresult *res = run(QStringLiteral("SELECT c.relname, i.indisvalid FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid "
+                                       "WHERE i.indrelid = $1::regclass"),
+                        {tableName(def).toUtf8()}, &r);
+    if (!res)
+        return r;
+    QSet<QString> valid;
+    QStringList lines;
+    for (int i = 0; i < PQntuples(res); ++i) {
+        const QString name = QString::fromUtf8(PQgetvalue(res, i, 0));
+        if (PQgetvalue(res, i, 1)[0] == 't')
+            valid << name;
+        else
+            lines << QStringLiteral("invalid key %1").arg(name);
+    }
+    PQclear(res);
+    for (const KeyDef &k : def.keys) {
+        const QString name = indexName(def, k);
+        if (!(k.fields.size() == 1 && k.fields[0] == def.rowIdField) && !valid.contains(name) &&
+            !lines.contains(QStringLiteral("invalid key %1").arg(name)))
+            lines << QStringLiteral("missing key %1").arg(QLatin1String(k.label));
+    }
+    *problems = lines.join(QLatin1Char('\n'));
+    return {};
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "store.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <map>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+// The store of a building with several stations: the nine tables on a PostgreSQL server, under
+// the same names and columns as in the files, which the stations and the communication service
+// use at once. One connection per store (per window context).
+//
+// Every table has a record identity: its ID column where the table's ID is the row identity
+// (CARDS, LOG_POKOJE), a column "rowid" elsewhere; every key ends with it, so a page is read
+// in one statement from a position. The name keys order in Czech through an ICU collation
+// (case-insensitive, accents breaking ties), the keys of CARDS and LOG_POKOJE fold ASCII
+// letters only, as the files' keys do. A number the program reserves as the highest plus one
+// advances the identity, so the next row the service inserts does not take it again.
+//
+// A statement waits at most 10 seconds for another station's lock; a transaction locks its
+// tables (never LOG_POKOJE, into which the service writes all the time) in a fixed order and
+// waits at most the time it is given for them. A connection that stays idle inside a
+// transaction, or whose station lost power, is ended by the server, which releases its locks.
+class PgStore : public Store
+{
+public:
+    // `server`: a PostgreSQL connection URI (postgresql://user@host:port/db) or a libpq
+    // key=value string. Nothing is connected before the first open().
+    explicit PgStore(QString server);
+    ~PgStore() override;
+
+    PgStore(const PgStore &) = delete;
+    PgStore &operator=(const PgStore &) = delete;
+
+    QString server() const { return m_server; }
+
+    OpenState open(TableId table, QString *errorText) override;
+    void close(TableId table) override;
+    bool isOpen(TableId table) const override;
+    bool isReadOnly(TableId table) const override;
+
+    StoreResult readPage(TableId table, const PageRequest &request, std::vector<Record> *out) override;
+    StoreResult readByRowId(TableId table, qint64 rowId, Record *out) override;
+    StoreResult count(TableId table, const std::vector<Condition> &where, qint64 *out) override;
+    StoreResult maxValue(TableId table, int field, qint64 *out) override;
+
+    StoreResult insert(Record &record) override;
+    StoreResult update(const Record &asRead, const Record &now) override;
+    StoreResult remove(const Record &asRead) override;
+    StoreResult replaceValue(TableId table, int field, const QVariant &oldValue, const QVariant &newValue,
+                             qint64 *changed) override;
+    StoreResult upsertField(TableId table, int keyField, const QVariant &keyValue, int setField,
+                            const QVariant &value) override;
+
+    StoreResult begin(const std::vector<TableId> &tables, int waitMs) override;
+    StoreResult commit() override;
+    void rollback() override;
+    bool inTransaction() const override { return m_inTransaction; }
+
+    StoreResult rebuildKeys(TableId table) override;
+    StoreResult verify(TableId table, QString *problems) override;
+
+    // The wait for another station's lock on an ordinary read or write, in ms.
+    static constexpr int lockWaitMs = 10000;
+    // How long the server lets a connection stay idle inside a transaction before ending it.
+    static constexpr int idleInTransactionMs = 60000;
+
+    // As SqliteStore::setWaitHook: called again and again while a statement waits on the server,
+    // with the milliseconds waited so far; a store called from inside it refuses (Busy).
+    using WaitHook = std::function<void(qint64 waitedMs)>;
+    static void setWaitHook(WaitHook hook);
+
+    // The name of the collation of the name keys, and the column holding a table's identity.
+    static constexpr const char *czechCollation = "halvane_czech";
+    static QString identityColumn(const TableDef &def);
+    // The statements that make a table with its keys (also for tools and tests), in the order
+    // they run; the schema's objects are not qualified (the connection's search path decides).
+    static QStringList schemaSql(const TableDef &def);
+
+private:
+    using Params = std::vector<QByteArray>;  // the values as text
+    struct Table {
+        bool open = false;
+        bool readOnly = false;
+    };
+
+    bool connect(QString *errorText);
+    // Whether the connection can take a statement now (connecting again after it was lost).
+    bool ready(StoreResult *result);
+    // Runs a statement of the program's reads and writes (prepared once per connection) and
+    // returns its result, or nullptr with the failure in *result; the caller clears the result.
+    pg_result *run(const QString &sql, const Params &params, StoreResult *result);
+    // Runs a statement of its own (transaction control, the schema) without keeping it.
+    StoreResult exec(const QString &sql, const Params &params = {});
+    pg_result *finish(bool sent, StoreResult *result);
+    pg_result *awaitResult();
+    StoreResult failure(pg_result *res) const;
+    StoreResult notOpen(TableId table) const;
+    StoreResult writable(TableId table) const;
+    OpenState openExisting(TableId table, QString *errorText);
+    StoreResult createTable(const TableDef &def);
+    StoreResult buildMissingKeys(const TableDef &def);
+    StoreResult refusedWhileWaiting() const;
+
+    QByteArray param(const FieldDef &field, const QVariant &value) const;
+    void readRow(pg_result *res, int row, const TableDef &def, Record *out) const;
+    QString whereSql(const TableDef &def, const std::vector<Condition> &where, Params *params) const;
+
+    QString m_server;
+    pg_conn *m_conn = nullptr;
+    std::array<Table, TableCount> m_tables{};
+    std::map<QString, QByteArray> m_prepared;  // statement -> its name on this connection
+    qint64 m_statements = 0;
+    bool m_inTransaction = false;
+    bool m_waiting = false;
+};
