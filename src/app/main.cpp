@@ -6,8 +6,10 @@
 //   halvane report ...            the monthly attendance report as PDF or text
 //   halvane export ...            the payroll export of a month as CSV or XLSX
 //   halvane --demo DIR            creates DIR with a demo installation
+//   halvane copy --from A --to B  copies the tables of one installation into another
 //
-// DIR is the current directory when not given.
+// DIR is the current directory when not given. With --server URI (or a server named in the
+// station's halvane.INI, [Store] Server=) the tables are on that PostgreSQL server instead.
 
 #include "consolereporter.h"
 #include "demogenerator.h"
@@ -15,9 +17,12 @@
 #include "exportcommand.h"
 #include "mainframe.h"
 #include "messageboxreporter.h"
+#include "pgstore.h"
+#include "programsession.h"
 #include "programwindows.h"
 #include "reportcommand.h"
 #include "tablecheck.h"
+#include "tablecopy.h"
 #include "translations.h"
 
 #include <QApplication>
@@ -25,6 +30,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QStringList>
 #include <QTextStream>
 
@@ -35,26 +41,42 @@ namespace {
 constexpr int UsageExitCode = 2;
 
 const char usageText[] =
-    "usage: halvane [--data DIR]\n"
-    "       halvane check [--data DIR]\n"
-    "       halvane report --person KOD|all --month M --year YYYY [--data DIR] (--pdf FILE | --text)\n"
+    "usage: halvane [--data DIR] [--server URI]\n"
+    "       halvane check [--data DIR] [--server URI]\n"
+    "       halvane report --person KOD|all --month M --year YYYY [--data DIR] [--server URI]\n"
+    "                      (--pdf FILE | --text)\n"
     "       halvane export --month M --year YYYY [--data DIR] (--csv FILE | --xlsx FILE) [--person KOD]\n"
     "       halvane --demo DIR\n"
+    "       halvane --demo --server URI\n"
+    "       halvane copy --from DIR|URI --to DIR|URI\n"
     "\n"
     "  (no command)   run the program with its tables and halvane.INI in DIR\n"
     "  check          check every table in DIR, print one line per table;\n"
     "                 exit 0 when all are sound, 1 otherwise\n"
     "  report         the monthly attendance report of a person or of everyone\n"
     "  export         the payroll export of a month: one row per person, CSV or XLSX\n"
+    "  copy           copy the tables of an installation (a data directory or a\n"
+    "                 server) whole into a directory or onto a server that holds none\n"
+    "                 yet; exit 0 when copied, 1 otherwise\n"
     "  --data DIR     the data directory, which must exist (default: the current\n"
     "                 directory)\n"
-    "  --demo DIR     create DIR and fill it with a demo installation\n"
+    "  --server URI   the tables on this PostgreSQL server (a connection URI such as\n"
+    "                 postgresql://user@host:5432/db, or a libpq key=value string);\n"
+    "                 without it, the server named in DIR/halvane.INI ([Store] Server=),\n"
+    "                 else the table files in DIR. The password comes from libpq's\n"
+    "                 password file or service file, or is asked for\n"
+    "  --demo DIR     create DIR and fill it with a demo installation (with --server:\n"
+    "                 the demo's tables on a server that holds none yet)\n"
     "  -h, --help     show this text\n";
 
 struct CommandLine {
     QString command;                   // empty: the program with its windows
     QString dataDir = QStringLiteral(".");
     QString demoDir;                   // --demo DIR
+    bool demo = false;                 // --demo, with a directory or with --server
+    QString server;                    // --server URI
+    QString from;                      // copy --from
+    QString to;                        // copy --to
     bool help = false;
     QString error;                     // set when the line cannot be understood
 };
@@ -68,11 +90,14 @@ struct Option {
 const Option options[] = {
     {"--data", &CommandLine::dataDir, nullptr},
     {"--demo", &CommandLine::demoDir, nullptr},
+    {"--server", &CommandLine::server, nullptr},
+    {"--from", &CommandLine::from, nullptr},
+    {"--to", &CommandLine::to, nullptr},
     {"--help", nullptr, &CommandLine::help},
     {"-h", nullptr, &CommandLine::help},
 };
 
-const QStringList commands = {QStringLiteral("check")};
+const QStringList commands = {QStringLiteral("check"), QStringLiteral("copy")};
 
 CommandLine parse(const QStringList &args)
 {
@@ -110,6 +135,12 @@ CommandLine parse(const QStringList &args)
             line.*(option->flag) = true;
             continue;
         }
+        // The demo on a server has no directory: "--demo --server URI".
+        if (option->value == &CommandLine::demoDir)
+            line.demo = true;
+        if (option->value == &CommandLine::demoDir && !hasInline &&
+            (i + 1 >= args.size() || args.at(i + 1).startsWith(QLatin1String("--"))))
+            continue;
         if (!hasInline)
             inlineValue = ++i < args.size() ? args.at(i) : QString();
         // "--data=" is no current directory: an empty value is a mistake, as a missing one is.
@@ -154,6 +185,7 @@ void showMissingDataDir(int argc, char **argv, const QString &dir)
 int runCheck(int argc, char **argv, const CommandLine &line)
 {
     QCoreApplication app(argc, argv);
+    PgStore::setPasswordPrompt(askPasswordOnTerminal);
     ConsoleReporter reporter;
     setGlobalErrors(&reporter);
     const TableCheckReport report = checkTables(line.dataDir);
@@ -165,7 +197,8 @@ int runCheck(int argc, char **argv, const CommandLine &line)
     setGlobalErrors(nullptr);
     if (report.sound())
         return 0;
-    printError(QStringLiteral("the tables in %1 are not sound: see the lines above").arg(line.dataDir));
+    printError(QStringLiteral("the tables %1 are not sound: see the lines above")
+                   .arg(line.server.isEmpty() ? QStringLiteral("in ") + line.dataDir : QStringLiteral("on the server")));
     return 1;
 }
 
@@ -174,6 +207,7 @@ int runCheck(int argc, char **argv, const CommandLine &line)
 int runConsoleCommand(int (*command)(const QStringList &, QTextStream &, QTextStream &),
                       const QStringList &args)
 {
+    PgStore::setPasswordPrompt(askPasswordOnTerminal);
     ConsoleReporter reporter;
     setGlobalErrors(&reporter);
     QTextStream out(stdout);
@@ -201,19 +235,49 @@ int runExport(int argc, char **argv, const QStringList &args)
     return runConsoleCommand(runExportCommand, args);
 }
 
-int runDemo(int argc, char **argv, const QString &dir)
+int runDemo(int argc, char **argv, const CommandLine &line)
 {
     QCoreApplication app(argc, argv);
+    PgStore::setPasswordPrompt(askPasswordOnTerminal);
     ConsoleReporter reporter;
     setGlobalErrors(&reporter);
     QString error;
-    const bool made = DemoGenerator::createDemo(QDir(dir).absolutePath(), DemoGenerator::DemoOptions{}, &error);
+    const QString dir = QDir(line.demoDir).absolutePath();
+    const bool made = line.server.isEmpty()
+                          ? DemoGenerator::createDemo(dir, DemoGenerator::DemoOptions{}, &error)
+                          : DemoGenerator::createServerDemo(line.server, DemoGenerator::DemoOptions{}, &error);
     setGlobalErrors(nullptr);
     if (!made) {
         printError(error);
         return 1;
     }
-    std::printf("demo installation created in %s\n", QDir(dir).absolutePath().toUtf8().constData());
+    if (line.server.isEmpty())
+        std::printf("demo installation created in %s\n", dir.toUtf8().constData());
+    else
+        std::printf("demo installation created on the server\n");
+    return 0;
+}
+
+int runCopy(int argc, char **argv, const CommandLine &line)
+{
+    QCoreApplication app(argc, argv);
+    PgStore::setPasswordPrompt(askPasswordOnTerminal);
+    ConsoleReporter reporter;
+    setGlobalErrors(&reporter);
+    std::vector<TableCopy::Copied> copied;
+    QString error;
+    const bool done = TableCopy::copy(line.from, line.to, &copied, &error);
+    setGlobalErrors(nullptr);
+    if (!done) {
+        printError(error);
+        return 1;
+    }
+    qint64 rows = 0;
+    for (const TableCopy::Copied &c : copied) {
+        std::printf("%s\t%lld\n", tableDef(c.table).externalName, static_cast<long long>(c.rows));
+        rows += c.rows;
+    }
+    std::printf("copied %d tables, %lld records\n", int(copied.size()), static_cast<long long>(rows));
     return 0;
 }
 
@@ -221,6 +285,10 @@ int runProgram(int argc, char **argv, const CommandLine &line)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("halvane"));
+    PgStore::setPasswordPrompt([](const QString &server) {
+        return QInputDialog::getText(nullptr, QStringLiteral("Heslo"),
+                                     QStringLiteral("Heslo k serveru %1:").arg(server), QLineEdit::Password);
+    });
     return MainFrame::runProgram(line.dataDir, programWindows());
 }
 
@@ -246,14 +314,33 @@ int main(int argc, char **argv)
         std::fputs(usageText, stdout);
         return 0;
     }
-    if (!line.demoDir.isEmpty())
-        return runDemo(argc, argv, line.demoDir);
+    if (line.command == QLatin1String("copy")) {
+        if (line.from.isEmpty() || line.to.isEmpty()) {
+            printError(QStringLiteral("copy needs --from and --to"));
+            return UsageExitCode;
+        }
+        return runCopy(argc, argv, line);
+    }
+    if (line.demo) {
+        if (line.demoDir.isEmpty() == line.server.isEmpty()) {
+            printError(QStringLiteral("give --demo DIR, or --demo --server URI"));
+            return UsageExitCode;
+        }
+        return runDemo(argc, argv, line);
+    }
     if (QString problem; !prepareDataDir(&line.dataDir, &problem)) {
         printError(problem);
         if (line.command.isEmpty())
             showMissingDataDir(argc, argv, line.dataDir);
         return UsageExitCode;
     }
+    // The command line wins over the station's halvane.INI.
+    if (QString problem; line.server.isEmpty() && (line.server = serverOfStation(line.dataDir, &problem)).isEmpty() &&
+                         !problem.isEmpty()) {
+        printError(problem);
+        return UsageExitCode;
+    }
+    DataContext::setServer(line.server);
     if (line.command == QLatin1String("check"))
         return runCheck(argc, argv, line);
     return runProgram(argc, argv, line);

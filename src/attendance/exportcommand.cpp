@@ -140,10 +140,10 @@ int runExportCommand(const QStringList &args, QTextStream &out, QTextStream &err
     }
 
     const QString dir = QDir(line.dataDir).absolutePath();
-    if (const QString problem = StoreAttendanceSource::dataDirProblem(dir); !problem.isEmpty())
-        return fail(ExitUsage, problem);
-
-    DataContext context(dir);
+    StoreAttendanceSource::Tables tables = StoreAttendanceSource::openTables(dir, QString());
+    if (!tables.context)
+        return fail(tables.serverFailed ? ExitFailed : ExitUsage, tables.problem);
+    DataContext &context = *tables.context;
     const ShiftBoundaries boundaries = StoreAttendanceSource::loadShiftBoundaries(context);
     for (TableId t : {TableId::ADR_DAT, TableId::LOG_POKOJE, TableId::KALENDAR})
         context.file(t).open();

@@ -28,6 +28,7 @@ struct ReportLine
     QString month;
     QString year;
     QString dataDir = QStringLiteral(".");
+    QString server;
     QString pdf;
     bool hasPdf = false;
     bool text = false;
@@ -63,6 +64,8 @@ bool parse(QStringList args, ReportLine *line, QString *error)
             target = &ReportLine::year;
         else if (name == QLatin1String("--data"))
             target = &ReportLine::dataDir;
+        else if (name == QLatin1String("--server"))
+            target = &ReportLine::server;
         else if (name == QLatin1String("--pdf"))
             target = &ReportLine::pdf;
         if (!target) {
@@ -117,7 +120,7 @@ QString reportCommandUsage()
 {
     return QStringLiteral(
         "       halvane report --person KOD|all --month M --year YYYY [--data DIR]\n"
-        "                      (--pdf FILE | --text)\n"
+        "                      [--server URI] (--pdf FILE | --text)\n"
         "  report         the monthly attendance report of a person (or of everybody with\n"
         "                 records in the month) as a PDF file or as text on standard output;\n"
         "                 exit 1 when there is no record to report, 2 for a wrong command\n"
@@ -155,13 +158,13 @@ int runReportCommand(const QStringList &args, QTextStream &out, QTextStream &err
     }
 
     const QString dir = QDir(line.dataDir).absolutePath();
-    if (const QString problem = StoreAttendanceSource::dataDirProblem(dir); !problem.isEmpty()) {
-        err << prefix << problem << '\n';
+    StoreAttendanceSource::Tables tables = StoreAttendanceSource::openTables(dir, line.server);
+    if (!tables.context) {
+        err << prefix << tables.problem << '\n';
         err.flush();
-        return ExitUsage;
+        return tables.serverFailed ? ExitFailed : ExitUsage;
     }
-
-    DataContext context(dir);
+    DataContext &context = *tables.context;
     const ShiftBoundaries boundaries = StoreAttendanceSource::loadShiftBoundaries(context);
     for (TableId t : {TableId::ADR_DAT, TableId::LOG_POKOJE, TableId::KALENDAR})
         context.file(t).open();

@@ -2,10 +2,13 @@
 
 #include "datacontext.h"
 #include "globals.h"
+#include "pgstore.h"
 #include "programsession.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -193,18 +196,48 @@ bool StoreAttendanceSource::people(std::vector<ReportPerson> *out, QString *erro
     return true;
 }
 
-QString StoreAttendanceSource::dataDirProblem(const QString &dir)
+StoreAttendanceSource::Tables StoreAttendanceSource::openTables(const QString &dir, const QString &server)
 {
-    if (!QFileInfo(dir).isDir())
-        return QStringLiteral("the data directory %1 does not exist").arg(dir);
-    QStringList missing;
-    for (TableId t : {TableId::ADR_DAT, TableId::LOG_POKOJE, TableId::KALENDAR, TableId::SETINGS}) {
-        if (!QFileInfo::exists(QDir(dir).filePath(tableDef(t).fileName())))
-            missing << QString::fromLatin1(tableDef(t).label);
+    Tables tables;
+    if (!QFileInfo(dir).isDir()) {
+        tables.problem = QStringLiteral("the data directory %1 does not exist").arg(dir);
+        return tables;
     }
-    if (missing.isEmpty())
-        return QString();
-    return QStringLiteral("%1 holds no tables of the program (missing %2)").arg(dir, missing.join(QStringLiteral(", ")));
+    // The command line wins over the station's halvane.INI.
+    QString uri = server;
+    if (uri.isEmpty()) {
+        uri = serverOfStation(dir, &tables.problem);
+        if (!tables.problem.isEmpty())
+            return tables;
+    }
+    constexpr TableId read[] = {TableId::ADR_DAT, TableId::LOG_POKOJE, TableId::KALENDAR, TableId::SETINGS};
+    QStringList missing;
+    if (uri.isEmpty()) {
+        for (TableId t : read) {
+            if (!QFileInfo::exists(QDir(dir).filePath(tableDef(t).fileName())))
+                missing << QString::fromLatin1(tableDef(t).label);
+        }
+        if (missing.isEmpty())
+            tables.context = std::make_unique<DataContext>(dir);
+    } else {
+        auto store = std::make_unique<PgStore>(uri);
+        std::vector<TableId> present;
+        if (const StoreResult r = store->tablesPresent(&present); !r.ok()) {
+            tables.problem = QStringLiteral("the server cannot be used: %1").arg(r.text);
+            tables.serverFailed = true;
+            return tables;
+        }
+        for (TableId t : read) {
+            if (std::find(present.begin(), present.end(), t) == present.end())
+                missing << QString::fromLatin1(tableDef(t).label);
+        }
+        if (missing.isEmpty())
+            tables.context = std::make_unique<DataContext>(dir, std::move(store));
+    }
+    if (!missing.isEmpty())
+        tables.problem = QStringLiteral("%1 holds no tables of the program (missing %2)")
+                             .arg(uri.isEmpty() ? dir : QStringLiteral("the server"), missing.join(QStringLiteral(", ")));
+    return tables;
 }
 
 ShiftBoundaries StoreAttendanceSource::loadShiftBoundaries(DataContext &context)

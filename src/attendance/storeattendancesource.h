@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <unordered_map>
+#include <memory>
 #include <vector>
 
 class DataContext;
@@ -62,11 +63,18 @@ public:
 
     TableId failedTable() const { return m_failedTable; }
 
-    // What keeps the report and the export from reading the absolute directory `dir`, for the
-    // command line: "the data directory DIR does not exist", or "DIR holds no tables of the
-    // program (missing ...)" naming the tables they read (ADR_DAT, LOG_POKOJE, KALENDAR,
-    // SETINGS) whose files are missing. Empty when there is nothing wrong.
-    static QString dataDirProblem(const QString &dir);
+    // The tables the report and the export read, in the absolute directory `dir` or on a
+    // server: `server` when given, else the server the station's halvane.INI names ([Store]
+    // Server=), else the table files in `dir`.
+    struct Tables {
+        std::unique_ptr<DataContext> context; // null when the tables cannot be read
+        // Why not, for the command line: "the data directory DIR does not exist", "DIR holds no
+        // tables of the program (missing ...)" naming the tables read (ADR_DAT, LOG_POKOJE,
+        // KALENDAR, SETINGS) that are missing, or why the server cannot be used.
+        QString problem;
+        bool serverFailed = false; // the server could not be reached or read
+    };
+    static Tables openTables(const QString &dir, const QString &server);
     // The shift boundaries of SETINGS record 1, loaded into their globals as the main frame
     // does after the login; a change of the boundaries counts from the next run.
     static ShiftBoundaries loadShiftBoundaries(DataContext &context);

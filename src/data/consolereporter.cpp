@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#ifndef _WIN32
+#include <termios.h>
+#endif
 
 ConsoleReporter::ConsoleReporter(ProgramEnd end)
     : m_end(std::move(end))
@@ -33,4 +36,35 @@ ErrorReporter::Answer ConsoleReporter::report(MessageId id, const MessageArgs &a
         break;
     }
     return Answer::Ok;
+}
+
+QString askPasswordOnTerminal(const QString &server)
+{
+#ifdef _WIN32
+    (void)server;
+    return QString();
+#else
+    FILE *tty = std::fopen("/dev/tty", "r+");
+    if (!tty)
+        return QString();
+    std::fprintf(tty, "Password for %s: ", server.toUtf8().constData());
+    std::fflush(tty);
+    termios saved{};
+    const bool quiet = tcgetattr(fileno(tty), &saved) == 0;
+    if (quiet) {
+        termios silent = saved;
+        silent.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(fileno(tty), TCSAFLUSH, &silent);
+    }
+    char line[1024] = {};
+    const bool read = std::fgets(line, sizeof line, tty) != nullptr;
+    if (quiet)
+        tcsetattr(fileno(tty), TCSAFLUSH, &saved);
+    std::fputc('\n', tty);
+    std::fclose(tty);
+    QString password = read ? QString::fromLocal8Bit(line) : QString();
+    while (password.endsWith(QLatin1Char('\n')) || password.endsWith(QLatin1Char('\r')))
+        password.chop(1);
+    return password;
+#endif
 }

@@ -23,3 +23,7 @@ public:
 private:
     ProgramEnd m_end;
 };
+
+// Asks for the server's password on the terminal, without showing what is typed; empty when
+// there is no terminal or nothing was typed.
+QString askPasswordOnTerminal(const QString &server);

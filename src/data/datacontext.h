@@ -21,6 +21,8 @@ public:
     using StoreFactory = std::function<std::unique_ptr<Store>(const QString &directory)>;
 
     explicit DataContext(QString directory);
+    // A context on the store given (the tables of a server, say, whatever new contexts get).
+    DataContext(QString directory, std::unique_ptr<Store> store);
     ~DataContext();
 
     DataContext(const DataContext &) = delete;
@@ -35,10 +37,17 @@ public:
     Record *history(const QString &procedure) ;
     void setHistory(const QString &procedure, const Record &record);
 
+    // Where the tables of every new context are: a PostgreSQL server (a connection URI or a
+    // libpq key=value string), or, when empty, the files of the context's directory.
+    static void setServer(const QString &server);
+    static QString server();
+
     // Tests and tools replace the store every new context gets (for example to inject faults).
     static void setStoreFactory(StoreFactory factory);
 
 private:
+    void makeManagers();
+
     QString m_dir;
     std::unique_ptr<Store> m_store;
     std::array<std::unique_ptr<FileManager>, TableCount> m_files;

@@ -1,25 +1,23 @@
 #include "decimaltext.h"
 
-namespace {
-qint64 pow10(int n)
+namespace DecimalText {
+
+qint64 scale(int decimals)
 {
     qint64 v = 1;
-    while (n-- > 0)
+    while (decimals-- > 0)
         v *= 10;
     return v;
 }
-} // namespace
-
-namespace DecimalText {
 
 QString fromUnits(qint64 units, int decimals)
 {
-    const qint64 scale = pow10(decimals);
+    const qint64 whole = scale(decimals);
     const bool negative = units < 0;
     const qint64 a = negative ? -units : units;
-    QString s = QString::number(a / scale);
+    QString s = QString::number(a / whole);
     if (decimals > 0)
-        s += QLatin1Char('.') + QStringLiteral("%1").arg(a % scale, decimals, 10, QLatin1Char('0'));
+        s += QLatin1Char('.') + QStringLiteral("%1").arg(a % whole, decimals, 10, QLatin1Char('0'));
     return negative ? QLatin1Char('-') + s : s;
 }
 
@@ -34,7 +32,7 @@ qint64 toUnits(const QString &text, int decimals)
     const QString whole = dot < 0 ? t : t.left(dot);
     QString frac = dot < 0 ? QString() : t.mid(dot + 1);
     frac = frac.left(decimals).leftJustified(decimals, QLatin1Char('0'));
-    const qint64 v = whole.toLongLong() * pow10(decimals) + frac.toLongLong();
+    const qint64 v = whole.toLongLong() * scale(decimals) + frac.toLongLong();
     return negative ? -v : v;
 }
 

@@ -5,6 +5,7 @@
 #include "eventcodes.h"
 #include "eventgenerator.h"
 #include "globals.h"
+#include "pgstore.h"
 #include "passwordhash.h"
 #include "settingsfile.h"
 #include "stddatetime.h"
@@ -918,6 +919,34 @@ bool createDemo(const QString &directory, const DemoOptions &options, QString *e
     QFile::remove(wholeMark);
     QDir(staging).removeRecursively();
     return true;
+}
+
+bool createServerDemo(const QString &server, const DemoOptions &options, QString *error)
+{
+    auto failWith = [&](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    auto store = std::make_unique<PgStore>(server);
+    PgStore &tables = *store;
+    std::vector<TableId> present;
+    if (const StoreResult r = tables.tablesPresent(&present); !r.ok())
+        return failWith(QStringLiteral("Server nelze použít: %1").arg(r.text));
+    if (!present.empty()) {
+        QStringList names;
+        for (TableId t : present)
+            names << QString::fromLatin1(tableDef(t).label);
+        return failWith(QStringLiteral("Server již obsahuje data programu (%1): ukázková instalace se vytváří jen na "
+                                       "serveru bez tabulek.")
+                            .arg(names.join(QStringLiteral(", "))));
+    }
+    DataContext ctx(QString(), std::move(store));
+    QString reason;
+    if (Demo(ctx, options).run(&reason))
+        return true;
+    tables.removeTables();
+    return failWith(QStringLiteral("Ukázkovou instalaci se nepodařilo zapsat na server: %1").arg(reason));
 }
 
 bool generateLog(DataContext &context, const LogOptions &options, QString *error)

@@ -56,6 +56,9 @@ struct LogOptions {
 // reason in `error` (Czech, for the user) when refused or when writing failed; what was written
 // before a failure is removed again.
 bool createDemo(const QString &directory, const DemoOptions &options, QString *error);
+// The same on a PostgreSQL server: refuses a server that holds any table of the program, and
+// takes the tables away again when writing them failed.
+bool createServerDemo(const QString &server, const DemoOptions &options, QString *error);
 
 // Appends a log of exactly `options.rows` rows to LOG_POKOJE of the context, in time order with
 // the people interleaved, as the communication service writes it: day by day, every person's

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <libpq-fe.h>
 
 #ifdef _WIN32
@@ -50,6 +51,17 @@ bool hasDecimals(const FieldDef &f)
 bool foldsAsciiOnly(const TableDef &def, int field)
 {
     return def.textOrder == TextOrder::NoCase && def.fields[size_t(field)].isText();
+}
+
+// Whether a key of the table orders names in Czech (through the ICU collation).
+bool hasCzechKey(const TableDef &def)
+{
+    for (const std::vector<KeyDef> *keys : {&def.keys, &def.extraKeys})
+        for (const KeyDef &k : *keys)
+            for (int f : k.fields)
+                if (def.fields[size_t(f)].isText() && !foldsAsciiOnly(def, f))
+                    return true;
+    return false;
 }
 
 QString columnType(const FieldDef &f)
@@ -107,6 +119,7 @@ QString indexName(const TableDef &def, const KeyDef &key)
 
 struct IndexSpec {
     QString name;
+    QString label;  // the key's ("CAR:KeyRFID")
     QString sql;
 };
 
@@ -130,7 +143,7 @@ std::vector<IndexSpec> indexes(const TableDef &def)
                                cols.join(QStringLiteral(", ")));
         if (k.opt)
             sql += QStringLiteral(" WHERE ") + optCondition(def, k.fields);
-        out.push_back({name, sql});
+        out.push_back({name, QString::fromLatin1(k.label), sql});
     };
     for (const KeyDef &k : def.keys)
         add(k);
@@ -229,33 +242,62 @@ QStringList PgStore::schemaSql(const TableDef &def)
                           "deterministic = false)")
                .arg(QLatin1String(czechCollation));
     sql << QStringLiteral("CREATE TABLE %1 (%2)").arg(tableName(def), cols.join(QStringLiteral(", ")));
-    if (def.rowIdField >= 0) {
-        // A number the program gives a row itself (the highest plus one, reserved when a form
-        // opens) moves the identity on, so that the row the service inserts next does not get
-        // it again. It runs with its owner's rights: the stations and the service need none on
-        // the identity's sequence.
-        const QString col = quoted(def.fields[size_t(def.rowIdField)].name);
-        const QString fn = QStringLiteral("\"%1_identity\"").arg(QLatin1String(def.label));
-        sql << QStringLiteral(
-                   "CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
-                   "SET search_path = pg_catalog, pg_temp AS $body$\n"
-                   "DECLARE seq regclass := pg_get_serial_sequence(TG_RELID::regclass::text, '%2')::regclass;\n"
-                   "BEGIN\n"
-                   "  IF NEW.%3 > coalesce(pg_sequence_last_value(seq), 0) THEN\n"
-                   "    PERFORM pg_advisory_xact_lock(TG_RELID::bigint);\n"
-                   "    IF NEW.%3 > coalesce(pg_sequence_last_value(seq), 0) THEN\n"
-                   "      PERFORM setval(seq, NEW.%3);\n"
-                   "    END IF;\n"
-                   "  END IF;\n"
-                   "  RETURN NEW;\n"
-                   "END\n$body$")
-                   .arg(fn, QLatin1String(def.fields[size_t(def.rowIdField)].name), col);
-        sql << QStringLiteral("CREATE TRIGGER \"%1_identity\" BEFORE INSERT ON %2 FOR EACH ROW EXECUTE FUNCTION %3()")
-                   .arg(QLatin1String(def.label), tableName(def), fn);
-    }
+    // A number the program gives a row itself (the highest plus one, reserved when a form opens,
+    // or the row's own when tables are copied) moves the identity on, so that the row the
+    // service inserts next does not get it again. It runs with its owner's rights: the stations
+    // and the service need none on the identity's sequence.
+    const QString column = def.rowIdField >= 0 ? QLatin1String(def.fields[size_t(def.rowIdField)].name) : QStringLiteral("rowid");
+    const QString fn = QStringLiteral("\"%1_identity\"").arg(QLatin1String(def.label));
+    sql << QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
+                          "SET search_path = pg_catalog, pg_temp AS $body$\n"
+                          "DECLARE seq regclass := pg_get_serial_sequence(TG_RELID::regclass::text, '%2')::regclass;\n"
+                          "BEGIN\n"
+                          "  IF NEW.%3 > coalesce(pg_sequence_last_value(seq), 0) THEN\n"
+                          "    PERFORM pg_advisory_xact_lock(TG_RELID::bigint);\n"
+                          "    IF NEW.%3 > coalesce(pg_sequence_last_value(seq), 0) THEN\n"
+                          "      PERFORM setval(seq, NEW.%3);\n"
+                          "    END IF;\n"
+                          "  END IF;\n"
+                          "  RETURN NEW;\n"
+                          "END\n$body$")
+               .arg(fn, column, identityColumn(def));
+    sql << QStringLiteral("CREATE TRIGGER \"%1_identity\" BEFORE INSERT ON %2 FOR EACH ROW EXECUTE FUNCTION %3()")
+               .arg(QLatin1String(def.label), tableName(def), fn);
     for (const IndexSpec &i : indexes(def))
         sql << i.sql;
     return sql;
+}
+
+namespace {
+// What a user typed when the server asked for a password: kept for the program's other
+// connections to the same server, in memory only.
+std::map<QString, QByteArray> &typedPasswords()
+{
+    static std::map<QString, QByteArray> passwords;
+    return passwords;
+}
+} // namespace
+
+void PgStore::setPasswordPrompt(PasswordPrompt prompt)
+{
+    passwordPrompt() = std::move(prompt);
+}
+
+PgStore::PasswordPrompt &PgStore::passwordPrompt()
+{
+    static PasswordPrompt prompt;
+    return prompt;
+}
+
+bool PgStore::namesPassword(const QString &server)
+{
+    PQconninfoOption *options = PQconninfoParse(server.toUtf8().constData(), nullptr);
+    bool found = false;
+    for (PQconninfoOption *o = options; o && o->keyword; ++o)
+        if (std::strcmp(o->keyword, "password") == 0 && o->val && *o->val)
+            found = true;
+    PQconninfoFree(options);
+    return found;
 }
 
 bool PgStore::connect(QString *errorText)
@@ -269,18 +311,38 @@ bool PgStore::connect(QString *errorText)
         m_prepared.clear();
         m_inTransaction = false;
     } else {
-        // The program's own settings first: the server's description may change any of them.
-        // Keepalives let the server find out soon that a station lost power or its network, and
-        // end its connection with its locks.
         const QByteArray server = m_server.toUtf8();
-        const char *keys[] = {"keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count",
-                              "connect_timeout", "application_name", "client_encoding", "dbname", nullptr};
-        const char *values[] = {"1", "30", "10", "3", "10", "halvane", "UTF8", server.constData(), nullptr};
-        m_conn = PQconnectdbParams(keys, values, 1);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            // The program's own settings first: the server's description may change any of
+            // them. Keepalives let the server find out soon that a station lost power or its
+            // network, and end its connection with its locks.
+            std::vector<const char *> keys = {"keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count",
+                                              "connect_timeout", "application_name", "client_encoding", "dbname"};
+            std::vector<const char *> values = {"1", "30", "10", "3", "10", "halvane", "UTF8", server.constData()};
+            // A password is never stored with the server's name: libpq's password file or
+            // service file gives it, or the user types it when the server asks.
+            const auto typed = typedPasswords().find(m_server);
+            if (typed != typedPasswords().end()) {
+                keys.push_back("password");
+                values.push_back(typed->second.constData());
+            }
+            keys.push_back(nullptr);
+            values.push_back(nullptr);
+            PQfinish(m_conn);
+            m_conn = PQconnectdbParams(keys.data(), values.data(), 1);
+            if (!m_conn || PQstatus(m_conn) == CONNECTION_OK || !PQconnectionNeedsPassword(m_conn) || !passwordPrompt())
+                break;
+            const QString password = passwordPrompt()(m_server);
+            if (password.isEmpty())
+                break;
+            typedPasswords()[m_server] = password.toUtf8();
+        }
     }
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
         if (errorText)
             *errorText = m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : QStringLiteral("out of memory");
+        if (m_conn && PQconnectionNeedsPassword(m_conn))
+            typedPasswords().erase(m_server);
         return false;
     }
     PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
@@ -294,6 +356,38 @@ bool PgStore::connect(QString *errorText)
         *errorText = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
     PQclear(r);
     return ok;
+}
+
+StoreResult PgStore::tablesPresent(std::vector<TableId> *present)
+{
+    present->clear();
+    QString error;
+    if (!connect(&error))
+        return {StoreStatus::IoError, error};
+    for (const TableDef *def : allTables()) {
+        StoreResult r;
+        PGresult *res = run(QStringLiteral("SELECT to_regclass($1) IS NOT NULL"), {tableName(*def).toUtf8()}, &r);
+        if (!res)
+            return r;
+        if (PQgetvalue(res, 0, 0)[0] == 't')
+            present->push_back(def->id);
+        PQclear(res);
+    }
+    return {};
+}
+
+StoreResult PgStore::removeTables()
+{
+    QStringList tables, functions;
+    for (const TableDef *def : allTables()) {
+        m_tables[size_t(def->id)] = Table{};
+        tables << tableName(*def);
+        functions << QStringLiteral("\"%1_identity\"()").arg(QLatin1String(def->label));
+    }
+    StoreResult r = exec(QStringLiteral("DROP TABLE IF EXISTS ") + tables.join(QStringLiteral(", ")));
+    if (r.ok())
+        r = exec(QStringLiteral("DROP FUNCTION IF EXISTS ") + functions.join(QStringLiteral(", ")));
+    return r;
 }
 
 StoreResult PgStore::refusedWhileWaiting() const
@@ -607,6 +701,7 @@ StoreResult PgStore::buildMissingKeys(const TableDef &def)
         r = exec(i.sql);
         if (!r.ok())
             return r;
+        m_tables[size_t(def.id)].builtKeys << i.label;
     }
     return {};
 }
@@ -764,33 +859,52 @@ StoreResult PgStore::maxValue(TableId table, int field, qint64 *out)
     return {};
 }
 
-StoreResult PgStore::insert(Record &record)
+pg_result *PgStore::insertRow(const Record &record, bool asRead, StoreResult *result)
 {
     const TableDef &def = record.def();
-    StoreResult result = writable(def.id);
-    if (!result.ok())
-        return result;
+    *result = writable(def.id);
+    if (!result->ok())
+        return nullptr;
     QStringList cols, marks;
     Params params;
-    for (int i = 0; i < int(def.fields.size()); ++i) {
-        // The identity is the server's to give unless the program reserved a number itself.
-        if (i == def.rowIdField && (def.storeAssignsId || record.integer(i) == 0))
-            continue;
-        cols << quoted(def.fields[size_t(i)].name);
-        params.push_back(param(def.fields[size_t(i)], record.value(i)));
+    auto add = [&](const QString &col, const QByteArray &value) {
+        cols << col;
+        params.push_back(value);
         marks << QStringLiteral("$%1").arg(params.size());
+    };
+    if (asRead && def.rowIdField < 0)
+        add(identityColumn(def), QByteArray::number(record.rowId()));
+    for (int i = 0; i < int(def.fields.size()); ++i) {
+        // The identity is the server's to give unless the program reserved a number itself
+        // (or the row is copied with its own).
+        if (!asRead && i == def.rowIdField && (def.storeAssignsId || record.integer(i) == 0))
+            continue;
+        add(quoted(def.fields[size_t(i)].name), param(def.fields[size_t(i)], record.value(i)));
     }
-    PGresult *res = run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
-                            .arg(tableName(def), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")),
-                                 identityColumn(def)),
-                        params, &result);
+    return run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                   .arg(tableName(def), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")),
+                        identityColumn(def)),
+               params, result);
+}
+
+StoreResult PgStore::insert(Record &record)
+{
+    StoreResult result;
+    PGresult *res = insertRow(record, false, &result);
     if (!res)
         return result;
     record.setRowId(QByteArray(PQgetvalue(res, 0, 0)).toLongLong());
     PQclear(res);
-    if (def.rowIdField >= 0)
-        record.setInteger(def.rowIdField, record.rowId());
+    if (record.def().rowIdField >= 0)
+        record.setInteger(record.def().rowIdField, record.rowId());
     return {};
+}
+
+StoreResult PgStore::insertAsRead(const Record &record)
+{
+    StoreResult result;
+    PQclear(insertRow(record, true, &result));
+    return result;
 }
 
 StoreResult PgStore::update(const Record &asRead, const Record &now)
@@ -948,9 +1062,39 @@ StoreResult PgStore::rebuildKeys(TableId table)
         return r;
     const TableDef &def = tableDef(table);
     r = buildMissingKeys(def);
-    if (!r.ok())
+    m_tables[size_t(table)].builtKeys.clear();  // built here, at the repair: nothing to tell
+    if (r.ok())
+        r = exec(QStringLiteral("REINDEX TABLE ") + tableName(def));
+    if (!r.ok() || !hasCzechKey(def) || collationVersionChange().isEmpty())
         return r;
-    return exec(QStringLiteral("REINDEX TABLE ") + tableName(def));
+    // The server's ICU orders names otherwise than when the name keys were built: every table
+    // with such a key is built again before the collation takes the new version, or the keys
+    // of the tables not yet rebuilt would pass for sound.
+    std::vector<TableId> present;
+    r = tablesPresent(&present);
+    for (size_t i = 0; r.ok() && i < present.size(); ++i)
+        if (hasCzechKey(tableDef(present[i])))
+            r = exec(QStringLiteral("REINDEX TABLE ") + tableName(tableDef(present[i])));
+    if (r.ok())
+        r = exec(QStringLiteral("ALTER COLLATION %1 REFRESH VERSION").arg(QLatin1String(czechCollation)));
+    return r;
+}
+
+QString PgStore::collationVersionChange()
+{
+    StoreResult r;
+    PGresult *res = run(QStringLiteral("SELECT collversion, pg_collation_actual_version(oid) FROM pg_collation "
+                                       "WHERE oid = to_regcollation($1)"),
+                        {QByteArray(czechCollation)}, &r);
+    if (!res)
+        return QString();
+    QString change;
+    if (PQntuples(res) == 1 && !PQgetisnull(res, 0, 0) && std::strcmp(PQgetvalue(res, 0, 0), PQgetvalue(res, 0, 1)) != 0)
+        change = QStringLiteral("the Czech order of the server changed (ICU collation version %1, now %2): the name "
+                                "keys must be rebuilt")
+                     .arg(QString::fromUtf8(PQgetvalue(res, 0, 0)), QString::fromUtf8(PQgetvalue(res, 0, 1)));
+    PQclear(res);
+    return change;
 }
 
 StoreResult PgStore::verify(TableId table, QString *problems)
@@ -966,7 +1110,10 @@ StoreResult PgStore::verify(TableId table, QString *problems)
     if (!res)
         return r;
     QSet<QString> valid;
+    // Keys found missing and built when the table was opened are told once, as repaired.
     QStringList lines;
+    for (const QString &label : std::exchange(m_tables[size_t(table)].builtKeys, {}))
+        lines << QStringLiteral("missing key %1 (built again)").arg(label);
     for (int i = 0; i < PQntuples(res); ++i) {
         const QString name = QString::fromUtf8(PQgetvalue(res, i, 0));
         if (PQgetvalue(res, i, 1)[0] == 't')
@@ -980,6 +1127,26 @@ StoreResult PgStore::verify(TableId table, QString *problems)
         if (!(k.fields.size() == 1 && k.fields[0] == def.rowIdField) && !valid.contains(name) &&
             !lines.contains(QStringLiteral("invalid key %1").arg(name)))
             lines << QStringLiteral("missing key %1").arg(QLatin1String(k.label));
+    }
+    if (const QString change = hasCzechKey(def) ? collationVersionChange() : QString(); !change.isEmpty())
+        lines << change;
+    // The keys' pages themselves, where the server has amcheck and the role may use it.
+    res = run(QStringLiteral("SELECT c.relname FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid "
+                             "WHERE i.indrelid = $1::regclass AND i.indisvalid AND CASE WHEN "
+                             "to_regprocedure('bt_index_check(regclass)') IS NULL THEN false ELSE "
+                             "has_function_privilege(to_regprocedure('bt_index_check(regclass)'), 'EXECUTE') END"),
+              {tableName(def).toUtf8()}, &r);
+    if (res) {
+        QStringList checkable;
+        for (int i = 0; i < PQntuples(res); ++i)
+            checkable << QString::fromUtf8(PQgetvalue(res, i, 0));
+        PQclear(res);
+        for (const QString &name : checkable) {
+            const StoreResult checked = exec(QStringLiteral("SELECT bt_index_check($1::regclass)"),
+                                             {QStringLiteral("\"%1\"").arg(name).toUtf8()});
+            if (checked.status == StoreStatus::Corrupt)
+                lines << QStringLiteral("damaged key %1: %2").arg(name, checked.text);
+        }
     }
     *problems = lines.join(QLatin1Char('\n'));
     return {};

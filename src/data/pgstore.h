@@ -52,6 +52,7 @@ public:
     StoreResult maxValue(TableId table, int field, qint64 *out) override;
 
     StoreResult insert(Record &record) override;
+    StoreResult insertAsRead(const Record &record) override;
     StoreResult update(const Record &asRead, const Record &now) override;
     StoreResult remove(const Record &asRead) override;
     StoreResult replaceValue(TableId table, int field, const QVariant &oldValue, const QVariant &newValue,
@@ -77,6 +78,20 @@ public:
     using WaitHook = std::function<void(qint64 waitedMs)>;
     static void setWaitHook(WaitHook hook);
 
+    // Asks the user for the server's password when the server wants one that neither the
+    // server's description nor libpq's password or service file gives; empty: given up. What
+    // was typed serves the program's other connections to the server, and is kept in memory only.
+    using PasswordPrompt = std::function<QString(const QString &server)>;
+    static void setPasswordPrompt(PasswordPrompt prompt);
+    // Whether a server's description holds a password (a station's halvane.INI must not).
+    static bool namesPassword(const QString &server);
+
+    // Which of the program's tables the server holds (by their names), connecting if need be.
+    StoreResult tablesPresent(std::vector<TableId> *present);
+    // Takes the program's tables off the server again, with their keys and rows: for what the
+    // program made itself and gave up unfinished (a demo that failed).
+    StoreResult removeTables();
+
     // The name of the collation of the name keys, and the column holding a table's identity.
     static constexpr const char *czechCollation = "halvane_czech";
     static QString identityColumn(const TableDef &def);
@@ -89,9 +104,11 @@ private:
     struct Table {
         bool open = false;
         bool readOnly = false;
+        QStringList builtKeys;  // the labels of missing keys the open built
     };
 
     bool connect(QString *errorText);
+    static PasswordPrompt &passwordPrompt();
     // Whether the connection can take a statement now (connecting again after it was lost).
     bool ready(StoreResult *result);
     // Runs a statement of the program's reads and writes (prepared once per connection) and
@@ -108,7 +125,12 @@ private:
     StoreResult createTable(const TableDef &def);
     StoreResult buildMissingKeys(const TableDef &def);
     StoreResult refusedWhileWaiting() const;
+    // What tells that the name keys were built in another Czech order than the server's ICU
+    // gives now (an upgrade of ICU); empty when they were not.
+    QString collationVersionChange();
 
+    // Inserts the record: with the identity the server gives it, or as read (its own kept).
+    pg_result *insertRow(const Record &record, bool asRead, StoreResult *result);
     QByteArray param(const FieldDef &field, const QVariant &value) const;
     void readRow(pg_result *res, int row, const TableDef &def, Record *out) const;
     QString whereSql(const TableDef &def, const std::vector<Condition> &where, Params *params) const;

@@ -2,6 +2,7 @@
 
 #include "errorreporter.h"
 #include "globals.h"
+#include "pgstore.h"
 
 ProgramSession::ProgramSession(QString directory, Platform &platform)
     : m_dir(std::move(directory))
@@ -80,4 +81,18 @@ void loadShiftBoundaries(DataContext &context)
     GLO::setShiftBoundaries(qint32(fm.record().integer(SET::NOCNI_DO)), qint32(fm.record().integer(SET::RANNI_DO)),
                             qint32(fm.record().integer(SET::ODPOLEDNI_DO)));
     fm.close();
+}
+
+QString serverOfStation(const QString &directory, QString *problem)
+{
+    SettingsFile ini(SettingsFile::pathIn(directory));
+    ini.load();
+    const QString server = ini.value(QStringLiteral("Store"), QStringLiteral("Server"));
+    if (!server.isEmpty() && PgStore::namesPassword(server)) {
+        *problem = QStringLiteral("%1 names the server with its password: keep the password in libpq's password "
+                                  "file (.pgpass) or service file instead")
+                       .arg(ini.path());
+        return QString();
+    }
+    return server;
 }

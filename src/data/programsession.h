@@ -49,5 +49,11 @@ private:
     bool m_tablesOpen = false;
 };
 
+// The server a station's halvane.INI in `directory` names for its tables ([Store] Server=),
+// empty when it names none (the tables are the directory's files). A server named there with its
+// password is refused, with the reason in `problem`: the password belongs in libpq's password
+// file or service file, never in halvane.INI.
+QString serverOfStation(const QString &directory, QString *problem);
+
 // Reads SETINGS record 1 in the given context into the shift-boundary globals.
 void loadShiftBoundaries(DataContext &context);

@@ -1,6 +1,7 @@
 #include "sqlitestore.h"
 
 #include "czechcollation.h"
+#include "decimaltext.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -38,41 +39,6 @@ QString quoted(const char *name)
 bool hasDecimals(const FieldDef &f)
 {
     return f.type == FieldType::Decimal && f.decimals > 0;
-}
-
-qint64 pow10(int n)
-{
-    qint64 v = 1;
-    while (n-- > 0)
-        v *= 10;
-    return v;
-}
-
-// DECIMAL fields with decimals are kept as exact decimal text ("12.50"), never as binary floats.
-QString decimalText(qint64 units, int decimals)
-{
-    const qint64 scale = pow10(decimals);
-    const bool negative = units < 0;
-    const qint64 a = negative ? -units : units;
-    QString s = QString::number(a / scale);
-    if (decimals > 0)
-        s += QLatin1Char('.') + QStringLiteral("%1").arg(a % scale, decimals, 10, QLatin1Char('0'));
-    return negative ? QLatin1Char('-') + s : s;
-}
-
-qint64 decimalUnits(const QString &text, int decimals)
-{
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool negative = t.startsWith(QLatin1Char('-'));
-    if (negative || t.startsWith(QLatin1Char('+')))
-        t = t.mid(1);
-    const qsizetype dot = t.indexOf(QLatin1Char('.'));
-    QString whole = dot < 0 ? t : t.left(dot);
-    QString frac = dot < 0 ? QString() : t.mid(dot + 1);
-    frac = frac.left(decimals).leftJustified(decimals, QLatin1Char('0'));
-    const qint64 v = whole.toLongLong() * pow10(decimals) + frac.toLongLong();
-    return negative ? -v : v;
 }
 
 QString optCondition(const TableDef &def, const std::vector<int> &fields, const QString &alias)
@@ -701,7 +667,7 @@ sqlite3_stmt *SqliteStore::prepare(sqlite3 *db, const QString &sql, StoreResult 
 void SqliteStore::bindValue(sqlite3_stmt *st, int index, const FieldDef &field, const QVariant &value) const
 {
     if (hasDecimals(field)) {
-        const QByteArray t = decimalText(value.toLongLong(), field.decimals).toUtf8();
+        const QByteArray t = DecimalText::fromUnits(value.toLongLong(), field.decimals).toUtf8();
         sqlite3_bind_text(st, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
     } else if (field.isText()) {
         const QByteArray t = value.toString().toUtf8();
@@ -724,12 +690,12 @@ void SqliteStore::readRow(sqlite3_stmt *st, const TableDef &def, Record *out) co
             out->setText(i, p ? QString::fromUtf8(p, sqlite3_column_bytes(st, col)) : QString());
         } else if (hasDecimals(f)) {
             if (type == SQLITE_FLOAT)
-                out->setInteger(i, qint64(std::llround(sqlite3_column_double(st, col) * double(pow10(f.decimals)))));
+                out->setInteger(i, qint64(std::llround(sqlite3_column_double(st, col) * double(DecimalText::scale(f.decimals)))));
             else if (type == SQLITE_INTEGER)
-                out->setInteger(i, sqlite3_column_int64(st, col) * pow10(f.decimals));
+                out->setInteger(i, sqlite3_column_int64(st, col) * DecimalText::scale(f.decimals));
             else {
                 const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, col));
-                out->setInteger(i, p ? decimalUnits(QString::fromUtf8(p), f.decimals) : 0);
+                out->setInteger(i, p ? DecimalText::toUnits(QString::fromUtf8(p), f.decimals) : 0);
             }
         } else if (type == SQLITE_FLOAT) {
             out->setInteger(i, qint64(std::llround(sqlite3_column_double(st, col))));
@@ -1421,4 +1387,36 @@ StoreResult SqliteStore::verify(TableId table, QString *problems)
     const StoreResult r = checkFile(own ? own : db, tableDef(table), problems);
     sqlite3_close(own);
     return r;
+}
+
+StoreResult SqliteStore::insertAsRead(const Record &record)
+{
+    const TableDef &def = record.def();
+    const Target tg = target(def.id);
+    if (isReadOnly(def.id))
+        return {StoreStatus::ReadOnly, QStringLiteral("attempt to write a readonly database")};
+    // The row number is the ID itself where the table has one as its row number.
+    QStringList cols, marks;
+    if (def.rowIdField < 0) {
+        cols << QStringLiteral("rowid");
+        marks << QStringLiteral("?");
+    }
+    for (const FieldDef &f : def.fields) {
+        cols << quoted(f.name);
+        marks << QStringLiteral("?");
+    }
+    StoreResult result;
+    sqlite3_stmt *st = prepare(tg.db,
+                               QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
+                                   .arg(tg.schema, quoted(def.label), cols.join(QStringLiteral(", ")),
+                                        marks.join(QStringLiteral(", "))),
+                               &result);
+    if (!st)
+        return result;
+    int idx = 1;
+    if (def.rowIdField < 0)
+        sqlite3_bind_int64(st, idx++, record.rowId());
+    for (int i = 0; i < int(def.fields.size()); ++i)
+        bindValue(st, idx++, def.fields[size_t(i)], record.value(i));
+    return stepDone(tg.db, st);
 }

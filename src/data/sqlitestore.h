@@ -39,6 +39,7 @@ public:
     StoreResult maxValue(TableId table, int field, qint64 *out) override;
 
     StoreResult insert(Record &record) override;
+    StoreResult insertAsRead(const Record &record) override;
     StoreResult update(const Record &asRead, const Record &now) override;
     StoreResult remove(const Record &asRead) override;
     StoreResult replaceValue(TableId table, int field, const QVariant &oldValue, const QVariant &newValue,

@@ -83,6 +83,8 @@ public:
 
     // Writes. Outside a transaction each is atomic on its own.
     virtual StoreResult insert(Record &record) = 0;                          // sets rowId (and CAR:ID)
+    // Inserts the record as it was read elsewhere, its row identity included (copying tables).
+    virtual StoreResult insertAsRead(const Record &record) = 0;
     virtual StoreResult update(const Record &asRead, const Record &now) = 0; // Changed if the row moved on
     virtual StoreResult remove(const Record &asRead) = 0;
     // Sets `field` to `newValue` in every row where it is `oldValue` (relation rules).

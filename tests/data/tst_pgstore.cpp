@@ -2,6 +2,7 @@
 #include "pgstore.h"
 #include "scratchdir.h"
 #include "scriptedreporter.h"
+#include "tablecheck.h"
 #include "testserver.h"
 
 #include <QElapsedTimer>
@@ -32,6 +33,7 @@ private slots:
     void failuresMapped();
     void readOnlyRoleOpensForReading();
     void transactionRolledBackWholly();
+    void checkRepairsKeysAndTheCzechOrder();
 };
 
 namespace {
@@ -636,6 +638,43 @@ void TstPgStore::transactionRolledBackWholly()
     QVERIFY(store.insert(card).ok());
     QVERIFY(store.commit().ok());
     QCOMPARE(db.rows(QStringLiteral("SELECT count(*) FROM \"CARDS\"")), (QList<QStringList>{{QStringLiteral("1")}}));
+}
+
+void TstPgStore::checkRepairsKeysAndTheCzechOrder()
+{
+    HALVANE_SERVER_DATABASE(db);
+    ScriptedReporter reporter;
+    DataContext::setServer(db.connection());
+    TableCheckReport report = checkTables(QString());
+    QVERIFY(report.sound());
+    // A dropped key, one left invalid, and an ICU upgrade that orders names otherwise than when
+    // the name keys were built.
+    QVERIFY(db.exec(QStringLiteral("DROP INDEX \"CARDS_KeyDrzitel\"")));
+    QVERIFY(db.exec(QStringLiteral("UPDATE pg_index SET indisvalid = false WHERE indexrelid = '\"LOG_POKOJE_KeyGcu\"'::regclass")));
+    QVERIFY(db.exec(QStringLiteral("UPDATE pg_collation SET collversion = '0.1' WHERE collname = 'halvane_czech'")));
+    QVERIFY(db.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS amcheck")));
+    report = checkTables(QString());
+    DataContext::setServer(QString());
+    QVERIFY(!report.sound());
+    QMap<TableId, TableCheckLine> lines;
+    for (const TableCheckLine &l : report.lines)
+        lines[l.table] = l;
+    QCOMPARE(lines[TableId::CARDS].state, TableCheckLine::Repaired);
+    QVERIFY2(lines[TableId::CARDS].detail.contains(QLatin1String("missing key CAR:KeyDrzitel")), qPrintable(lines[TableId::CARDS].detail));
+    QCOMPARE(lines[TableId::LOG_POKOJE].state, TableCheckLine::Repaired);
+    QVERIFY(lines[TableId::LOG_POKOJE].detail.contains(QLatin1String("invalid key LOG_POKOJE_KeyGcu")));
+    // The first table with a name key found the new order; rebuilt there, the name keys of
+    // every table were, and the collation took the new version.
+    QCOMPARE(lines[TableId::GCU_ALARM].state, TableCheckLine::Sound);
+    QCOMPARE(lines[TableId::KALENDAR].state, TableCheckLine::Repaired);
+    QVERIFY(lines[TableId::KALENDAR].detail.contains(QLatin1String("Czech order")));
+    QCOMPARE(lines[TableId::KAT_DAT].state, TableCheckLine::Sound);
+    QCOMPARE(db.rows(QStringLiteral("SELECT collversion = pg_collation_actual_version(oid) FROM pg_collation WHERE collname = "
+                                    "'halvane_czech'")),
+             (QList<QStringList>{{QStringLiteral("t")}}));
+    DataContext::setServer(db.connection());
+    QVERIFY(checkTables(QString()).sound());
+    DataContext::setServer(QString());
 }
 
 QTEST_GUILESS_MAIN(TstPgStore)
