@@ -8,6 +8,7 @@
 #include "programsession.h"
 #include "scratchdir.h"
 #include "scriptedreporter.h"
+#include "servicerun.h"
 #include "sqlitestore.h"
 #include "stddatetime.h"
 #include "storeattendancesource.h"
@@ -57,47 +58,6 @@ int loadSeconds()
     bool ok = false;
     const int s = qEnvironmentVariableIntValue("HALVANE_LOAD_SECONDS", &ok);
     return ok && s > 0 ? s : 15;
-}
-
-// One event as the service's journal lists it.
-struct ServiceEvent {
-    qint64 id = 0;
-    qint32 datum = 0;
-    qint32 cas = 0;
-    int data = 0;
-    int ctecka = 0;
-    int drzitel = 0;
-    QString karta;
-};
-
-bool readJournal(const QString &path, std::vector<ServiceEvent> *out, QString *error)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = f.errorString();
-        return false;
-    }
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString &line : lines) {
-        const QStringList p = line.split(QLatin1Char('\t'));
-        bool ok[6] = {};
-        ServiceEvent e;
-        if (p.size() == 7) {
-            e.id = p[0].toLongLong(&ok[0]);
-            e.datum = p[1].toInt(&ok[1]);
-            e.cas = p[2].toInt(&ok[2]);
-            e.data = p[3].toInt(&ok[3]);
-            e.ctecka = p[4].toInt(&ok[4]);
-            e.drzitel = p[5].toInt(&ok[5]);
-            e.karta = p[6];
-        }
-        if (!std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; })) {
-            *error = QStringLiteral("not a journal line: %1").arg(line);
-            return false;
-        }
-        out->push_back(e);
-    }
-    return true;
 }
 
 qint64 number(const QString &text, const QString &pattern)
@@ -752,7 +712,7 @@ void TstConcurrentLoad::nothingIsLostUnderTheServicesLoad()
         QCOMPARE(run.unitNumber, unitFrom);
         tally = run.tally;
 
-        QVERIFY2(readJournal(journal, &events, &error), qPrintable(error));
+        QVERIFY2(ServiceRun::readJournal(journal, &events, &error), qPrintable(error));
         const qint64 written = number(simOut, QStringLiteral("^events written: (\\d+)$"));
         QCOMPARE(qint64(events.size()), written);
         // At 100 events a second nearly all that were due.
