@@ -53,13 +53,6 @@ constexpr int unitTo = 250;
 // the clock.
 constexpr qint64 waitSlackMs = 100;
 
-int loadSeconds()
-{
-    bool ok = false;
-    const int s = qEnvironmentVariableIntValue("HALVANE_LOAD_SECONDS", &ok);
-    return ok && s > 0 ? s : 15;
-}
-
 qint64 number(const QString &text, const QString &pattern)
 {
     const QRegularExpressionMatch m = QRegularExpression(pattern, QRegularExpression::MultilineOption).match(text);
@@ -654,7 +647,7 @@ void TstConcurrentLoad::init()
 
 void TstConcurrentLoad::nothingIsLostUnderTheServicesLoad()
 {
-    const int seconds = loadSeconds();
+    const int seconds = ServiceRun::loadSeconds();
     ScratchDir dir;
     ScriptedReporter reporter;
     DemoGenerator::DemoOptions demo;

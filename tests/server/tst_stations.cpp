@@ -3,6 +3,7 @@
 #include "datacontext.h"
 #include "fieldedit.h"
 #include "globals.h"
+#include "onserver.h"
 #include "scratchdir.h"
 #include "scriptedreporter.h"
 #include "servicerun.h"
@@ -43,15 +44,6 @@ private slots:
 };
 
 namespace {
-
-// The stations of the test work on the server: every context made while this lives opens its
-// tables there, as a station whose halvane.INI names the server.
-struct OnServer {
-    explicit OnServer(const QString &server) { DataContext::setServer(server); }
-    ~OnServer() { DataContext::setServer(QString()); }
-    OnServer(const OnServer &) = delete;
-    OnServer &operator=(const OnServer &) = delete;
-};
 
 // The nine tables made on the server, empty, as the first station that opens them makes them.
 void makeTables()

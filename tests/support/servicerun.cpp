@@ -28,7 +28,7 @@ bool ServiceRun::isRunning()
 
 bool ServiceRun::finish(int timeoutMs)
 {
-    if (!m_process.waitForFinished(timeoutMs)) {
+    if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(timeoutMs)) {
         m_process.kill();
         m_process.waitForFinished();
         m_problem = QStringLiteral("the service simulator did not end within %1 s").arg(timeoutMs / 1000);
@@ -50,6 +50,13 @@ qint64 ServiceRun::reported(const char *pattern) const
     const QRegularExpressionMatch m =
         QRegularExpression(QLatin1String(pattern), QRegularExpression::MultilineOption).match(m_output);
     return m.hasMatch() ? m.captured(1).toLongLong() : -1;
+}
+
+int ServiceRun::loadSeconds()
+{
+    bool ok = false;
+    const int s = qEnvironmentVariableIntValue("HALVANE_LOAD_SECONDS", &ok);
+    return ok && s > 0 ? s : 15;
 }
 
 bool ServiceRun::readJournal(const QString &path, std::vector<ServiceEvent> *out, QString *error)

@@ -44,6 +44,9 @@ public:
     // The events committed, in the order of their commits.
     const std::vector<ServiceEvent> &events() const { return m_events; }
 
+    // How long a load test lets the service write, in seconds: HALVANE_LOAD_SECONDS, 15 when
+    // unset (the long variants of the tests set minutes).
+    static int loadSeconds();
     // Parses a journal file; false with the reason for a line that is none of its lines.
     static bool readJournal(const QString &path, std::vector<ServiceEvent> *out, QString *error);
 
