@@ -1,5 +1,6 @@
-// The child process of tst_crashsafety: renumbers a door unit and a person back and forth
-// through their relation managers, on and on, until it is killed; or checks the tables.
+// The child process of tst_crashsafety and tst_stationcrash: renumbers a door unit and a person
+// back and forth through their relation managers, on and on, until it is killed; or checks the
+// tables.
 //
 //   crashchild DIR UNIT_A UNIT_B PERSON_A PERSON_B [--once] [--die-at KIND:N]
 //   crashchild --check DIR [--die-at KIND:N]
@@ -12,6 +13,9 @@
 // once and the child ends. A change that fails ends the child with exit code 1 and the reason on
 // stderr; wrong arguments give exit code 2.
 //
+// DIR may also name a PostgreSQL server (a connection URI or libpq key=value string): the
+// station then works on the tables there (--die-at is for files only).
+//
 // --check runs `halvane check` on DIR (checkTables), printing its lines.
 //
 // --die-at KIND:N (KIND read, write, sync, truncate or delete): the N-th such call on a file of
@@ -23,6 +27,7 @@
 #include "datacontext.h"
 #include "faultyvfs.h"
 #include "tablecheck.h"
+#include "tablecopy.h"
 
 #include <QCoreApplication>
 
@@ -123,6 +128,8 @@ int main(int argc, char **argv)
         setGlobalErrors(nullptr);
         return 0;
     }
+    if (TableCopy::isServer(dir))
+        DataContext::setServer(dir);
     DataContext context(dir);
     RelationManager &units = context.relation(TableId::GCU_POK);
     RelationManager &people = context.relation(TableId::ADR_DAT);

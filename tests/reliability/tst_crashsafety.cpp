@@ -1,5 +1,6 @@
 #include "datacontext.h"
 #include "demogenerator.h"
+#include "cascadecheck.h"
 #include "faultyvfs.h"
 #include "integritycheck.h"
 #include "scratchdir.h"
@@ -17,7 +18,6 @@
 #include <QtTest>
 
 #include <iterator>
-#include <map>
 
 // A process that renumbers a door unit (GCU_POK with its log LOG_POKOJE) and a person (ADR_DAT
 // with the cards CARDS) through the relation managers is killed at random moments, again and
@@ -41,8 +41,7 @@ private slots:
 
 namespace {
 
-constexpr qint64 unitA = 1, unitB = 250;   // the attendance terminal and a number no unit has
-constexpr qint64 personB = 900;            // a number nobody has
+constexpr qint64 unitA = Cascade::unitA, unitB = Cascade::unitB;
 constexpr int longestDelayMs = 250;         // a kill comes at most this long after its mark
 // The child's lines a kill is aimed after, one taken at random for each kill: its start, and
 // the commit of either change, so that some kills come only after changes were committed
@@ -54,84 +53,6 @@ int kills()
     bool ok = false;
     const int n = qEnvironmentVariableIntValue("HALVANE_CRASH_KILLS", &ok);
     return ok && n > 0 ? n : 40;
-}
-
-qint64 countOf(DataContext &ctx, TableId table, const std::vector<Condition> &where, bool *ok)
-{
-    qint64 n = 0;
-    if (!ctx.file(table).count(where, &n).ok())
-        *ok = false;
-    return n;
-}
-
-// One relation as the check sees it: the parent's two numbers, the children that follow it.
-struct Cascade {
-    const char *name;      // "unit" or "person", as the child prints it
-    TableId parent;
-    int parentField;
-    TableId child;
-    int childField;
-    qint64 a, b;           // the two numbers
-    qint64 parents = 0;    // records of the parent table
-    qint64 children = 0;   // records of the child table
-    qint64 linked = 0;     // children carrying the parent's number
-    qint64 state = 0;      // the number the parent had after the last check
-    // Figures.
-    int killedInside = 0;  // kills between "begin" and "done"
-    int landedBefore = 0;  // ... that left the change out
-    int landedAfter = 0;   // ... that left it in
-    int committed = 0;     // "done" lines in all
-};
-
-// Checks one relation after a kill; the child's last line about it says what may be found.
-// Empty when all is well, else what is wrong.
-QString checkCascade(DataContext &ctx, Cascade &c, const QStringList &out)
-{
-    bool ok = true;
-    const qint64 parentsA = countOf(ctx, c.parent, {{c.parentField, Condition::Eq, c.a}}, &ok);
-    const qint64 parentsB = countOf(ctx, c.parent, {{c.parentField, Condition::Eq, c.b}}, &ok);
-    const qint64 parents = countOf(ctx, c.parent, {}, &ok);
-    const qint64 childrenA = countOf(ctx, c.child, {{c.childField, Condition::Eq, c.a}}, &ok);
-    const qint64 childrenB = countOf(ctx, c.child, {{c.childField, Condition::Eq, c.b}}, &ok);
-    const qint64 children = countOf(ctx, c.child, {}, &ok);
-    if (!ok)
-        return QStringLiteral("%1: the tables could not be read").arg(QLatin1String(c.name));
-    const QString counts = QStringLiteral("%1: parents %2/%3 (%4 in all), children %5/%6 (%7 in all)")
-                               .arg(QLatin1String(c.name))
-                               .arg(parentsA)
-                               .arg(parentsB)
-                               .arg(parents)
-                               .arg(childrenA)
-                               .arg(childrenB)
-                               .arg(children);
-    if (parents != c.parents || children != c.children || parentsA + parentsB != 1)
-        return QStringLiteral("torn: ") + counts;
-    const qint64 now = parentsA == 1 ? c.a : c.b;
-    if ((now == c.a ? childrenA : childrenB) != c.linked || (now == c.a ? childrenB : childrenA) != 0)
-        return QStringLiteral("torn: ") + counts;
-
-    // What the child said last about this relation.
-    QString last;
-    for (const QString &line : out) {
-        if (line.section(QLatin1Char(' '), 1, 1) != QLatin1String(c.name))
-            continue;
-        last = line;
-        if (line.startsWith(QStringLiteral("done ")))
-            ++c.committed;
-    }
-    const qint64 said = last.section(QLatin1Char(' '), 2, 2).toLongLong();
-    const qint64 before = c.state;
-    c.state = now;
-    if (last.isEmpty())
-        return now == before ? QString() : QStringLiteral("changed without a write: ") + counts;
-    if (last.startsWith(QStringLiteral("done ")))
-        return now == said ? QString() : QStringLiteral("a committed change is missing: ") + counts;
-    ++c.killedInside;
-    if (now == said)
-        ++c.landedAfter;
-    else
-        ++c.landedBefore;
-    return QString();
 }
 
 // The rollback journals of the table files. A journal whose header carries SQLite's magic
@@ -176,28 +97,15 @@ void TstCrashSafety::everyKillLeavesWholeCascades()
     QString error;
     QVERIFY2(DemoGenerator::createDemo(dir.path(), demo, &error), qPrintable(error));
 
-    Cascade unit{"unit", TableId::GCU_POK, GCP::ID_GCU, TableId::LOG_POKOJE, LPO::CTECKA, unitA, unitB};
-    Cascade person{"person", TableId::ADR_DAT, ADR::KOD, TableId::CARDS, CAR::DRZITEL, 0, personB};
-    {
-        // The person with the most cards (a lost card and its successor).
+    Cascade unit = Cascade::unit();
+    Cascade person = [&] {
         DataContext ctx(dir.path());
-        PageRequest req = PageRequest::forKey(tableDef(TableId::CARDS), CAR::KeyDrzitel);
-        req.limit = 0;
-        std::vector<Record> cards;
-        QVERIFY(ctx.file(TableId::CARDS).readPage(req, &cards).ok());
-        std::map<qint64, int> held;
-        for (const Record &c : cards)
-            if (c.integer(CAR::DRZITEL) != 0 && ++held[c.integer(CAR::DRZITEL)] > held[person.a])
-                person.a = c.integer(CAR::DRZITEL);
+        return Cascade::person(ctx);
+    }();
+    {
+        DataContext ctx(dir.path());
         QVERIFY(person.a != 0);
-        bool ok = true;
-        for (Cascade *c : {&unit, &person}) {
-            c->parents = countOf(ctx, c->parent, {}, &ok);
-            c->children = countOf(ctx, c->child, {}, &ok);
-            c->linked = countOf(ctx, c->child, {{c->childField, Condition::Eq, c->a}}, &ok);
-            c->state = c->a;
-        }
-        QVERIFY(ok);
+        QVERIFY(unit.measure(ctx) && person.measure(ctx));
         QVERIFY(unit.linked > 1000);  // a cascade long enough to be killed inside
         QVERIFY(person.linked >= 2);
     }
@@ -210,15 +118,10 @@ void TstCrashSafety::everyKillLeavesWholeCascades()
     for (int kill = 0; kill < total; ++kill) {
         const QDateTime started = QDateTime::currentDateTime();
         QProcess child;
-        child.start(QStringLiteral(HALVANE_CRASHCHILD),
-                    {dir.path(), QString::number(unitA), QString::number(unitB), QString::number(person.a),
-                     QString::number(personB)});
-        QVERIFY(child.waitForStarted());
-        const QByteArray mark = marks[random.bounded(int(std::size(marks)))];
         QByteArray out;
-        while (!out.contains(mark) && child.waitForReadyRead(60000))
-            out += child.readAllStandardOutput();
-        QVERIFY2(out.contains(mark), child.readAllStandardError().constData());
+        QVERIFY2(startCrashChild(child, QStringLiteral(HALVANE_CRASHCHILD), dir.path(), unit, person,
+                                 marks[random.bounded(int(std::size(marks)))], &out),
+                 out.constData());
         QThread::msleep(ulong(random.bounded(longestDelayMs + 1)));
         QVERIFY2(child.state() == QProcess::Running, child.readAllStandardError().constData());
         child.kill();
@@ -236,12 +139,7 @@ void TstCrashSafety::everyKillLeavesWholeCascades()
         {
             // Opened as the program opens them: a hot journal is rolled back on the first read.
             DataContext ctx(dir.path());
-            const QStringList lines = QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            for (Cascade *c : {&unit, &person}) {
-                const QString problem = checkCascade(ctx, *c, lines);
-                if (!problem.isEmpty())
-                    problems << problem;
-            }
+            problems = checkCascades(ctx, {&unit, &person}, out);
         }
         const Journals after = journalsIn(dir.path(), started);
         if (after.hot > 0)
@@ -271,16 +169,7 @@ void TstCrashSafety::everyKillLeavesWholeCascades()
                              .arg(beforeWriting)
                              .arg(superJournals);
     for (const Cascade *c : {&unit, &person})
-        qInfo().noquote() << QStringLiteral("%1 renumbering (%2 -> %3, %4 rows follow): %5 committed; killed inside "
-                                            "%6 times, found wholly before %7, wholly after %8")
-                                 .arg(QLatin1String(c->name))
-                                 .arg(c->a)
-                                 .arg(c->b)
-                                 .arg(c->linked)
-                                 .arg(c->committed)
-                                 .arg(c->killedInside)
-                                 .arg(c->landedBefore)
-                                 .arg(c->landedAfter);
+        qInfo().noquote() << c->summary();
     qInfo().noquote() << QStringLiteral("violations: %1").arg(violations);
     QVERIFY2(violations == 0, qPrintable(details.join(QLatin1Char('\n'))));
     QVERIFY(unit.committed > 0 && person.committed > 0);
@@ -313,7 +202,7 @@ void TstCrashSafety::checkRemovesOnlyStaleSuperJournals()
         QProcess child;
         child.start(QStringLiteral(HALVANE_CRASHCHILD),
                     {dir.path(), QString::number(unitA), QString::number(unitB), QStringLiteral("1"),
-                     QString::number(personB), QStringLiteral("--once"), QStringLiteral("--die-at"), death});
+                     QString::number(Cascade::personB), QStringLiteral("--once"), QStringLiteral("--die-at"), death});
         child.waitForFinished(120000);
         return std::make_pair(child.exitCode(), QString::fromUtf8(child.readAllStandardOutput()));
     };
