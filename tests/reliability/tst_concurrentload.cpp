@@ -724,6 +724,10 @@ void TstConcurrentLoad::nothingIsLostUnderTheServicesLoad()
         std::map<qint64, const Record *> byId;
         for (const Record &r : rows)
             byId[r.integer(LPO::ID)] = &r;
+        // The service reads the units again when it takes a change signal, so it may write an
+        // event at the unit's other number while the unit has it; giving the unit its own number
+        // back carries such an event along with the rest of the unit's log.
+        auto unitAfterwards = [](int ctecka) { return ctecka == unitTo ? unitFrom : ctecka; };
         std::set<std::pair<qint32, qint32>> moments;
         int lost = 0, altered = 0, twice = 0;
         for (const ServiceEvent &e : events) {
@@ -735,7 +739,7 @@ void TstConcurrentLoad::nothingIsLostUnderTheServicesLoad()
             const Record &r = *it->second;
             const QString note = run.notesChanged.count(e.id) ? run.notesChanged.at(e.id) : QString();
             if (r.integer(LPO::DATUM) != e.datum || r.integer(LPO::CAS) != e.cas || r.integer(LPO::DATA) != e.data ||
-                r.integer(LPO::CTECKA) != e.ctecka || r.integer(LPO::DRZITEL) != e.drzitel ||
+                r.integer(LPO::CTECKA) != unitAfterwards(e.ctecka) || r.integer(LPO::DRZITEL) != e.drzitel ||
                 r.text(LPO::KARTA) != e.karta || r.text(LPO::POZNAMKA) != note)
                 ++altered;
             // Events are 10 ms apart, one hundredth each: a moment seen twice is an event twice.
@@ -758,7 +762,8 @@ void TstConcurrentLoad::nothingIsLostUnderTheServicesLoad()
         QVERIFY(log.count({{LPO::CTECKA, Condition::Eq, unitFrom}}, &unitRowsAfter).ok());
         QVERIFY(log.count({{LPO::CTECKA, Condition::Eq, unitTo}}, &strayRows).ok());
         const qint64 unitEvents =
-            std::count_if(events.begin(), events.end(), [](const ServiceEvent &e) { return e.ctecka == unitFrom; });
+            std::count_if(events.begin(), events.end(),
+                          [&](const ServiceEvent &e) { return unitAfterwards(e.ctecka) == unitFrom; });
 
         qInfo().noquote() << QStringLiteral("load: %1 s at %2 events/s, %3 rounds of the program's operations")
                                  .arg(seconds)
