@@ -3,6 +3,7 @@
 #include "scriptedreporter.h"
 #include "sqlitestore.h"
 #include "storeattendancesource.h"
+#include "testbackend.h"
 
 #include <QtTest>
 
@@ -117,6 +118,7 @@ void TstStoreAttendanceSource::personEntriesAreThePersonsRecordsInKeyOrder()
 
 void TstStoreAttendanceSource::aReportReadsTheLogOnceThroughThePersonKey()
 {
+    HALVANE_FILES_ONLY("a store of the test's own over the table files");
     ScratchDir dir;
     DataContext ctx(dir.path());
     QVERIFY(addMonth(ctx, 2025, 5, 1, QStringLiteral("Květen")));
@@ -217,6 +219,7 @@ void TstStoreAttendanceSource::people()
 
 void TstStoreAttendanceSource::readFailureNamesTheTable()
 {
+    HALVANE_FILES_ONLY("a store of the test's own over the table files");
     ScratchDir dir;
     ScriptedReporter reporter;
     DataContext ctx(dir.path());

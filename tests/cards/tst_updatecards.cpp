@@ -5,6 +5,7 @@
 #include "fieldcheck.h"
 #include "fieldedit.h"
 #include "tablefixtures.h"
+#include "testbackend.h"
 #include "updatecards.h"
 #include "windowfixture.h"
 
@@ -355,6 +356,7 @@ void TstUpdateCARDS::everySaveRaisesTheSignal()
 
 void TstUpdateCARDS::refusedInsertStillLeavesTheSignal()
 {
+    HALVANE_FILES_ONLY("a store of the test's own over the table files");
     WindowFixture t;
     putSignal(t.path(), 0);
     FaultyContexts faulty;
@@ -541,6 +543,7 @@ void TstUpdateCARDS::cancelLeavesCardsAndState()
 
 void TstUpdateCARDS::signalThatCannotBeWrittenDoesNotStopTheSave()
 {
+    HALVANE_FILES_ONLY("a read-only table file");
     WindowFixture t;
     putSignal(t.path(), 0);
     const qint64 id = addCard(t.path(), {.rfid = QStringLiteral("STARA")});

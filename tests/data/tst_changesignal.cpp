@@ -3,6 +3,7 @@
 #include "scratchdir.h"
 #include "scriptedreporter.h"
 #include "tablefixtures.h"
+#include "testbackend.h"
 
 #include <QFile>
 #include <QtTest>
@@ -92,6 +93,7 @@ void TstChangeSignal::keepsWhatTheServiceWroteSinceItWasRead()
 
 void TstChangeSignal::readOnlyTableFailsAndWritesNothing()
 {
+    HALVANE_FILES_ONLY("a read-only table file");
     ScratchDir dir;
     ScriptedReporter reporter;
     putState(dir.path(), 1, 0, 1, 2);

@@ -5,6 +5,7 @@
 #include "scriptedreporter.h"
 #include "settingsfile.h"
 #include "stddatetime.h"
+#include "testbackend.h"
 
 #include <QFile>
 #include <QtTest>
@@ -50,6 +51,7 @@ QByteArray readAll(const QString &path)
 
 void TstProgramSession::firstRunInAnEmptyDirectory()
 {
+    HALVANE_FILES_ONLY("the table files themselves");
     ScratchDir dir;
     ScriptedReporter reporter;
     FakePlatform platform;

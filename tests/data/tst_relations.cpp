@@ -3,6 +3,7 @@
 #include "faultystore.h"
 #include "scratchdir.h"
 #include "scriptedreporter.h"
+#include "testbackend.h"
 
 #include <QFile>
 #include <QtTest>
@@ -181,6 +182,7 @@ void TstRelations::failureAnywhereInACascadeLeavesBothTables_data()
 
 void TstRelations::failureAnywhereInACascadeLeavesBothTables()
 {
+    HALVANE_FILES_ONLY("a store of the test's own over the table files");
     QFETCH(int, failAt);
     ScratchDir dir;
     ScriptedReporter reporter;
@@ -212,6 +214,7 @@ void TstRelations::failureAnywhereInACascadeLeavesBothTables()
 
 void TstRelations::plainConnectionWritesDuringCascades()
 {
+    HALVANE_FILES_ONLY("a plain SQLite connection to the table files");
     ScratchDir dir;
     ScriptedReporter reporter;
     DataContext ctx(dir.path());
@@ -265,6 +268,7 @@ void TstRelations::plainConnectionWritesDuringCascades()
 
 void TstRelations::lockedFileGivesTransactionFailed()
 {
+    HALVANE_FILES_ONLY("a table file locked by another connection");
     ScratchDir dir;
     ScriptedReporter reporter;
     DataContext ctx(dir.path());
@@ -289,6 +293,7 @@ void TstRelations::lockedFileGivesTransactionFailed()
 
 void TstRelations::readOnlyFileOpensWithNotice()
 {
+    HALVANE_FILES_ONLY("a read-only table file");
     ScratchDir dir;
     ScriptedReporter reporter;
     {
@@ -318,6 +323,7 @@ int reverseOrder(void *, int la, const void *a, int lb, const void *b)
 
 void TstRelations::damagedKeyIsRebuilt()
 {
+    HALVANE_FILES_ONLY("a damaged key in a table file");
     ScratchDir dir;
     ScriptedReporter reporter;
     {
@@ -358,6 +364,7 @@ void TstRelations::damagedKeyIsRebuilt()
 
 void TstRelations::notADatabaseIsNeverWritten()
 {
+    HALVANE_FILES_ONLY("a file that is no table");
     ScratchDir dir;
     ScriptedReporter reporter;
     const QString path = dir.file(QStringLiteral("status.sqlite"));

@@ -6,6 +6,7 @@
 #include "scriptedreporter.h"
 #include "sqlitestore.h"
 #include "tablefixtures.h"
+#include "testbackend.h"
 
 #include <QFile>
 #include <QtTest>
@@ -82,6 +83,7 @@ void TstTables::recordLengths()
 
 void TstTables::missingFilesAreCreatedEmpty()
 {
+    HALVANE_FILES_ONLY("the table files themselves");
     ScratchDir dir;
     ScriptedReporter reporter;
     DataContext ctx(dir.path());
@@ -101,6 +103,7 @@ void TstTables::missingFilesAreCreatedEmpty()
 
 void TstTables::plainConnectionReadsAndInserts()
 {
+    HALVANE_FILES_ONLY("a plain SQLite connection to the table files");
     ScratchDir dir;
     ScriptedReporter reporter;
     DataContext ctx(dir.path());
@@ -445,6 +448,7 @@ void TstTables::fieldLimits()
 
 void TstTables::decimalKeptExactly()
 {
+    HALVANE_FILES_ONLY("the values as a plain SQLite connection reads them");
     ScratchDir dir;
     ScriptedReporter reporter;
     DataContext ctx(dir.path());
@@ -509,6 +513,7 @@ QTEST_GUILESS_MAIN(TstTables)
 // changes to the card, and goes back as it was. Typed into a field, it is refused as ever.
 void TstTables::valueBeyondTheLayoutKeptThroughAChange()
 {
+    HALVANE_FILES_ONLY("values a plain SQLite connection writes");
     ScratchDir dir;
     ScriptedReporter reporter;
     const qint64 id = TableFixtures::addCard(dir.path(), {.rfid = QStringLiteral("00A1")});

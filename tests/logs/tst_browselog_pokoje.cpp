@@ -11,6 +11,7 @@
 #include "stddatetime.h"
 #include "tablefixtures.h"
 #include "taglist.h"
+#include "testbackend.h"
 #include "updatelog_pokoje.h"
 #include "windowfixture.h"
 
@@ -552,7 +553,15 @@ void TstBrowseLOG_POKOJE::rowsWrittenMeanwhileShowInTheirMode()
     QVERIFY(TAGQUE_KAR().contains(eighth));
     w->stepTagMode();
     QVERIFY(w->list()->isEmpty());
-    QCOMPARE(addLog(t.path(), {.data = 41, .karta = QStringLiteral("04EE")}), eighth);
+    const qint64 next = addLog(t.path(), {.data = 41, .karta = QStringLiteral("04EE")});
+    if (TestBackend::isServer()) {
+        // The server's identity never gives a number twice: the tagged row stays gone.
+        QVERIFY(next > eighth);
+        QTest::keyClick(w->list()->view(), Qt::Key_Home);
+        QVERIFY(w->list()->isEmpty());
+        return;
+    }
+    QCOMPARE(next, eighth);
     QTest::keyClick(w->list()->view(), Qt::Key_Home);
     QCOMPARE(listedIds(w), QList<qint64>{eighth});
     QCOMPARE(markedIds(w), QList<qint64>{eighth});

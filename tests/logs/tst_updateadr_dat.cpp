@@ -8,6 +8,7 @@
 #include "peoplepanel.h"
 #include "shell.h"
 #include "tablefixtures.h"
+#include "testbackend.h"
 #include "updateadr_dat.h"
 #include "updatecards.h"
 #include "windowfixture.h"
@@ -223,6 +224,7 @@ void TstUpdateADR_DAT::twoPeopleMayShareNameAndPersonalNumber()
 
 void TstUpdateADR_DAT::failedSaveStillLeavesTheSignal()
 {
+    HALVANE_FILES_ONLY("a store of the test's own over the table files");
     WindowFixture t;
     putState(t.path(), 1, 0);
     FaultyContexts faulty;

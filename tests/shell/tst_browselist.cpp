@@ -8,6 +8,7 @@
 #include "scratchdir.h"
 #include "scriptedreporter.h"
 #include "sqlitestore.h"
+#include "testbackend.h"
 #include "widgettest.h"
 
 #include <QAction>
@@ -1066,6 +1067,7 @@ void tst_BrowseList::rightButtonReleaseSelectsRow()
 
 void tst_BrowseList::readFailureReportsAndClosesWindow()
 {
+    HALVANE_FILES_ONLY("a store of the test's own over the table files");
     addLogs(*m_ctx, 1, 200);
     auto *window = new ListWindow(*m_ctx, TableId::LOG_POKOJE);
     QPointer<ListWindow> guard(window);

@@ -9,6 +9,7 @@
 #include "scratchdir.h"
 #include "scriptedreporter.h"
 #include "tablefixtures.h"
+#include "testbackend.h"
 #include "widgettest.h"
 
 #include <QFormLayout>
@@ -272,6 +273,7 @@ void TstRecordForm::insertWritesOverTheReservation()
 
 void TstRecordForm::viewChangesNothingAndWritesNothing()
 {
+    HALVANE_FILES_ONLY("a store of the test's own over the table files");
     ScratchDir dir;
     ScriptedReporter reporter;
     addUnit(dir.path(), 5, QStringLiteral("Sauna"), 1);
@@ -300,6 +302,7 @@ void TstRecordForm::viewChangesNothingAndWritesNothing()
 
 void TstRecordForm::unchangedChangeWritesNothing()
 {
+    HALVANE_FILES_ONLY("a store of the test's own over the table files");
     ScratchDir dir;
     ScriptedReporter reporter;
     // A usage value the check box has no state for: shown unchecked, and still unchanged.
@@ -653,6 +656,7 @@ void TstRecordForm::unknownSaveFailureAsksToRetry_data()
 
 void TstRecordForm::unknownSaveFailureAsksToRetry()
 {
+    HALVANE_FILES_ONLY("a store of the test's own over the table files");
     QFETCH(int, request);
     QFETCH(bool, retry);
     QFETCH(int, notice);
@@ -694,6 +698,7 @@ void TstRecordForm::unknownDeleteFailureAsksToRetry_data()
 
 void TstRecordForm::unknownDeleteFailureAsksToRetry()
 {
+    HALVANE_FILES_ONLY("a store of the test's own over the table files");
     QFETCH(bool, retry);
     ScratchDir dir;
     ScriptedReporter reporter;
