@@ -185,6 +185,24 @@ void TstPgStore::tableOfAnotherProgramNeverAltered()
              (QList<QStringList>{{QStringLiteral("0")}}));
     // The other tables are made all the same.
     QCOMPARE(store.open(TableId::ADR_DAT, &error), OpenState::Created);
+
+    // check reports the table as not the program's and leaves it as it is: no key made, no row
+    // changed; the other tables are checked.
+    ScriptedReporter reporter;
+    DataContext::setServer(db.connection());
+    const TableCheckReport report = checkTables(QString());
+    DataContext::setServer(QString());
+    QVERIFY(!report.sound());
+    for (const TableCheckLine &line : report.lines) {
+        QVERIFY2(!line.detail.contains(QLatin1String("SELECT")), qPrintable(line.detail));
+        QCOMPARE(line.state, line.table == TableId::CARDS ? TableCheckLine::NotADatabase
+                                                          : line.table == TableId::ADR_DAT ? TableCheckLine::Sound
+                                                                                           : TableCheckLine::Created);
+    }
+    QCOMPARE(db.rows(QStringLiteral("SELECT count(*) FROM pg_index WHERE indrelid = '\"CARDS\"'::regclass")),
+             (QList<QStringList>{{QStringLiteral("0")}}));
+    QCOMPARE(db.rows(QStringLiteral("SELECT * FROM \"CARDS\"")),
+             (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("theirs")}}));
 }
 
 void TstPgStore::missingKeyBuiltAtOpen()
