@@ -10,6 +10,7 @@
 #include "settingsfile.h"
 #include "shell.h"
 #include "tablefixtures.h"
+#include "testbackend.h"
 #include "updatecards.h"
 #include "widgettest.h"
 
@@ -318,6 +319,9 @@ void TstSecurity::hostileTextsRoundTrip()
     const QString missing = tablesStillThere(dir.path(), {{TableId::ADR_DAT, 3}, {TableId::CARDS, 3}, {TableId::LOG_POKOJE, 2}});
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
 
+    // The statements are traced on the files (SQLite's trace): none holds the texts.
+    if (TestBackend::isServer())
+        return;
     const QStringList taken = statementsTaken();
     QVERIFY(taken.size() > 20);
     if (telling(value)) {
