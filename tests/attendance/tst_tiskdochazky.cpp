@@ -7,6 +7,7 @@
 #include "settingsfile.h"
 #include "shell.h"
 #include "sqlitestore.h"
+#include "testbackend.h"
 #include "tiskdochazky.h"
 
 #include <QComboBox>
@@ -244,6 +245,7 @@ void TstTiskDochazky::startFixesTheRunAndStoresTheYear()
 
 void TstTiskDochazky::pauseAndResumeKeepTheTotals()
 {
+    HALVANE_FILES_ONLY("a store of the test's own over the table files");
     DataContext ctx(m_dir->path());
     const WindowCloser closer;
     fill(ctx);
