@@ -7,6 +7,7 @@
 #include "browsegcu_pok.h"
 #include "browselog_pokoje.h"
 #include "browsepristupy.h"
+#include "exportdochazky.h"
 #include "kalendar.h"
 #include "nastaveni.h"
 
@@ -22,5 +23,6 @@ MainFrame::Commands programWindows()
         {QStringLiteral("all_settings"), startall_settings},
         {QStringLiteral("BrowseAdresar"), startBrowseAdresar},
         {QStringLiteral("BrowsePristupy"), startBrowsePristupy},
+        {QStringLiteral("ExportDochazky"), startExportDochazky},
     };
 }

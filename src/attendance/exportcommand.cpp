@@ -178,7 +178,11 @@ int runExportCommand(const QStringList &args, QTextStream &out, QTextStream &err
     if (!written)
         return fail(ExitFailed, QStringLiteral("%1 could not be written: %2").arg(file, error));
 
-    out << QStringLiteral("%1: %2 people of %3\n").arg(file).arg(payroll.rows().size()).arg(period);
+    const size_t people = payroll.rows().size();
+    out << QStringLiteral("%1: %2 %3 of %4\n")
+               .arg(file)
+               .arg(people)
+               .arg(people == 1 ? QStringLiteral("person") : QStringLiteral("people"), period);
     out.flush();
     return ExitDone;
 }

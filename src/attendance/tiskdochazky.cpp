@@ -25,26 +25,6 @@
 
 namespace {
 
-constexpr int kFirstYear = 2000;
-constexpr int kLastYear = 2099;
-
-// The year entry's first value: 2000 plus GLO:Rok when that holds a number, otherwise the
-// current year.
-int startYear()
-{
-    bool ok = false;
-    const int stored = GLO::Rok.get().trimmed().toInt(&ok);
-    const int year = ok ? kFirstYear + stored : QDate::currentDate().year();
-    return qBound(kFirstYear, year, kLastYear);
-}
-
-// The month list's first value: Obdobi, or the current month while no month was chosen yet.
-int startMonth()
-{
-    const int chosen = GLO::Obdobi.get();
-    return (chosen >= 1 && chosen <= 12) ? chosen : QDate::currentDate().month();
-}
-
 // The preview's placement in dialog units of its own font, as every window keeps its own.
 int toDuX(const QWidget *w, int px)
 {
@@ -111,7 +91,7 @@ TiskDochazky::TiskDochazky(DataContext &context, qint32 personKod, QWidget *pare
     auto *yearLabel = new QLabel(QStringLiteral("Rok:"), this);
     m_year = new QSpinBox(this);
     m_year->setObjectName(QStringLiteral("year"));
-    m_year->setRange(kFirstYear, kLastYear);
+    m_year->setRange(FirstYear, LastYear);
     m_year->setValue(startYear());
     yearLabel->setBuddy(m_year);
 
@@ -165,6 +145,20 @@ TiskDochazky::~TiskDochazky()
     // The base class cannot reach this class's closeTables() from its destructor.
     if (m_tablesOpen)
         closeTables();
+}
+
+int TiskDochazky::startYear()
+{
+    bool ok = false;
+    const int stored = GLO::Rok.get().trimmed().toInt(&ok);
+    const int year = ok ? FirstYear + stored : QDate::currentDate().year();
+    return qBound(FirstYear, year, LastYear);
+}
+
+int TiskDochazky::startMonth()
+{
+    const int chosen = GLO::Obdobi.get();
+    return (chosen >= 1 && chosen <= 12) ? chosen : QDate::currentDate().month();
 }
 
 QString TiskDochazky::previewSection()

@@ -70,6 +70,15 @@ public:
     // The settings section of the print preview's placement.
     static QString previewSection();
 
+    // The choices of the month and the year, which the export window offers too: the months 1
+    // to 12, starting at Obdobi (the current month while none was chosen); the years
+    // FirstYear to LastYear, starting at 2000 plus GLO:Rok (the current year when that holds no
+    // number).
+    static constexpr int FirstYear = 2000;
+    static constexpr int LastYear = 2099;
+    static int startMonth();
+    static int startYear();
+
 protected:
     void openTables() override;
     void closeTables() override;

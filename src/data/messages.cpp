@@ -45,6 +45,10 @@ constexpr MessageDef table[] = {
      "Nastavení nebylo uloženo do souboru %File.|%ErrorText"},
     {MessageId::NoDataDirectory, MessageKind::Notice, "Adresář dat neexistuje",
      "Adresář dat %File neexistuje.|Program nový adresář nevytváří: zkontrolujte parametr --data."},
+    {MessageId::ExportDone, MessageKind::Notice, "Export docházky",
+     "Export je hotov: %Message.|Soubor: %File"},
+    {MessageId::ExportNotWritten, MessageKind::Notice, "Export nebyl zapsán",
+     "Soubor %File nebyl zapsán, nic z exportu v něm není.|%ErrorText"},
 };
 
 } // namespace

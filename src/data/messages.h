@@ -37,6 +37,8 @@ enum class MessageId {
     NoRecords,            // "Žádné záznamy"
     SettingsNotSaved,     // "Nastavení nebylo uloženo"
     NoDataDirectory,      // "Adresář dat neexistuje"
+    ExportDone,           // "Export docházky": the number of people (%Message) and the file
+    ExportNotWritten,     // "Export nebyl zapsán": the file and the system's reason
 };
 
 struct MessageDef {

@@ -103,7 +103,8 @@ QStringList MainFrame::procedureNames()
 {
     return {QStringLiteral("BrowseLOG_POKOJE"), QStringLiteral("BrowseCARDS"), QStringLiteral("BrowseGCU_POK"),
             QStringLiteral("Nastaveni"),        QStringLiteral("Kalendar"),    QStringLiteral("alarmGCU"),
-            QStringLiteral("all_settings"),     QStringLiteral("BrowseAdresar"), QStringLiteral("BrowsePristupy")};
+            QStringLiteral("all_settings"),     QStringLiteral("BrowseAdresar"), QStringLiteral("BrowsePristupy"),
+            QStringLiteral("ExportDochazky")};
 }
 
 QAction *MainFrame::addCommand(QMenu *menu, const QString &text, const QString &statusText, const QString &procedure)
@@ -140,6 +141,7 @@ void MainFrame::buildMenus()
     addCommand(settings, QStringLiteral("Kalendář"), QString(), QStringLiteral("Kalendar"));
     addCommand(settings, QStringLiteral("Nastavení alarm gcu"), QString(), QStringLiteral("alarmGCU"));
     addCommand(settings, QStringLiteral("Nastavení test"), QString(), QStringLiteral("all_settings"));
+    addCommand(settings, QStringLiteral("Export docházky"), QString(), QStringLiteral("ExportDochazky"));
 }
 
 void MainFrame::buildToolbar()

@@ -165,7 +165,7 @@ void TstExportCommand::writesTheFile()
     QCOMPARE(all.out, dir.file(QStringLiteral("březen")) + QStringLiteral(": 3 people of 3/2011\n"));
     QVERIFY(contents(dir.file(QStringLiteral("březen"))).startsWith(start));
     QCOMPARE(one.code, 0);
-    QCOMPARE(one.out, dir.file(QStringLiteral("jeden")) + QStringLiteral(": 1 people of 3/2011\n"));
+    QCOMPARE(one.out, dir.file(QStringLiteral("jeden")) + QStringLiteral(": 1 person of 3/2011\n"));
     if (option == QLatin1String("--csv"))
         QCOMPARE(contents(dir.file(QStringLiteral("jeden"))).count("\r\n"), 2);
     // Nothing is left beside the files.

@@ -25,6 +25,7 @@ const Command commands[] = {
     {"Nastaveni", "Kalendář", "Kalendar", "&CZavřít"},
     {"Nastaveni", "Nastavení alarm gcu", "alarmGCU", "&CZavřít"},
     {"Nastaveni", "Nastavení test", "all_settings", "Storno"},
+    {"Nastaveni", "Export docházky", "ExportDochazky", "Storno"},
     {nullptr, "Docházka", "BrowseAdresar", "&CZavřít"},
     {nullptr, "Log záznamy", "BrowseLOG_POKOJE", "&CZavřít"},
     {nullptr, "Přístupy", "BrowsePristupy", "&CZavřít"},

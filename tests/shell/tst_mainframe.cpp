@@ -239,6 +239,7 @@ void tst_MainFrame::menuTree()
         {QStringLiteral("Nastaveni"), QStringLiteral("Kalendář"), QString(), QStringLiteral("Kalendar")},
         {QStringLiteral("Nastaveni"), QStringLiteral("Nastavení alarm gcu"), QString(), QStringLiteral("alarmGCU")},
         {QStringLiteral("Nastaveni"), QStringLiteral("Nastavení test"), QString(), QStringLiteral("all_settings")},
+        {QStringLiteral("Nastaveni"), QStringLiteral("Export docházky"), QString(), QStringLiteral("ExportDochazky")},
     };
     const QList<MenuItem> actual = menuItems(frame);
     QCOMPARE(actual.size(), expected.size());
