@@ -33,6 +33,7 @@ struct ExportLine
     int month = 0;
     int year = 0;
     QString dataDir = QStringLiteral(".");
+    QString server;
     QString file;
     bool xlsx = false;
     std::optional<qint32> person;
@@ -45,10 +46,11 @@ bool parse(const QStringList &args, ExportLine *line, QString *error)
     const QCommandLineOption month(QStringLiteral("month"), QString(), QStringLiteral("M"));
     const QCommandLineOption year(QStringLiteral("year"), QString(), QStringLiteral("YYYY"));
     const QCommandLineOption data(QStringLiteral("data"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption server(QStringLiteral("server"), QString(), QStringLiteral("URI"));
     const QCommandLineOption csv(QStringLiteral("csv"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption xlsx(QStringLiteral("xlsx"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption person(QStringLiteral("person"), QString(), QStringLiteral("KOD"));
-    parser.addOptions({month, year, data, csv, xlsx, person});
+    parser.addOptions({month, year, data, server, csv, xlsx, person});
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     if (!parser.parse(QStringList{QStringLiteral("halvane")} + args)) {
         *error = parser.errorText();
@@ -59,7 +61,7 @@ bool parse(const QStringList &args, ExportLine *line, QString *error)
                      .arg(parser.positionalArguments().mid(1).value(0));
         return false;
     }
-    for (const QCommandLineOption *o : {&month, &year, &data, &csv, &xlsx, &person}) {
+    for (const QCommandLineOption *o : {&month, &year, &data, &server, &csv, &xlsx, &person}) {
         const QStringList values = parser.values(*o);
         if (values.size() > 1) {
             *error = QStringLiteral("--%1 is given more than once").arg(o->names().first());
@@ -103,6 +105,7 @@ bool parse(const QStringList &args, ExportLine *line, QString *error)
     }
     if (parser.isSet(data))
         line->dataDir = parser.value(data);
+    line->server = parser.value(server);
     line->xlsx = parser.isSet(xlsx);
     line->file = parser.value(line->xlsx ? xlsx : csv);
     return true;
@@ -113,8 +116,8 @@ bool parse(const QStringList &args, ExportLine *line, QString *error)
 QString exportCommandUsage()
 {
     return QStringLiteral(
-        "       halvane export --month M --year YYYY [--data DIR] (--csv FILE | --xlsx FILE)\n"
-        "                      [--person KOD]\n"
+        "       halvane export --month M --year YYYY [--data DIR] [--server URI]\n"
+        "                      (--csv FILE | --xlsx FILE) [--person KOD]\n"
         "  export         the payroll export of a month: one row per person with attendance\n"
         "                 records (or the person KOD) as CSV for Czech Excel or as XLSX;\n"
         "                 exit 1 when there is no record in the month, 2 for a wrong command\n"
@@ -140,7 +143,7 @@ int runExportCommand(const QStringList &args, QTextStream &out, QTextStream &err
     }
 
     const QString dir = QDir(line.dataDir).absolutePath();
-    StoreAttendanceSource::Tables tables = StoreAttendanceSource::openTables(dir, QString());
+    StoreAttendanceSource::Tables tables = StoreAttendanceSource::openTables(dir, line.server);
     if (!tables.context)
         return fail(tables.serverFailed ? ExitFailed : ExitUsage, tables.problem);
     DataContext &context = *tables.context;

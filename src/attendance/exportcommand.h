@@ -7,9 +7,11 @@ class QTextStream;
 
 // The command line of the payroll export, for month-end runs:
 //
-//   halvane export --month M --year YYYY [--data DIR] (--csv FILE | --xlsx FILE) [--person KOD]
+//   halvane export --month M --year YYYY [--data DIR] [--server URI] (--csv FILE | --xlsx FILE)
+//                  [--person KOD]
 //
-// `args` are the arguments after the program's name, "export" first. One row per person with
+// `args` are the arguments after the program's name, "export" first. The tables are on the
+// server given, else on the server the station's halvane.INI in DIR names, else the files of DIR. One row per person with
 // attendance records in the month (everybody, or the person KOD), as PayrollExport makes them;
 // the file as PayrollFile writes it, whole or not at all. The shift boundaries are those of
 // SETINGS record 1, as for the report; the settings file is neither read nor written. On
@@ -17,8 +19,8 @@ class QTextStream;
 //
 // Exit codes, as the report's: 0 done; 1 no attendance records in the month (nothing written);
 // 2 a wrong command line, a month outside 1..12, a year outside 1801..2099, an unknown person or
-// a data directory without the program's tables (nothing written); 3 a table could not be read
-// or the file could not be written (an earlier file of the name stays as it was).
+// a data directory or a server without the program's tables (nothing written); 3 the server
+// could not be used, a table could not be read or the file could not be written (an earlier file of the name stays as it was).
 //
 // Needs a QCoreApplication only.
 int runExportCommand(const QStringList &args, QTextStream &out, QTextStream &err);

@@ -106,6 +106,27 @@ void TstServerCommands::demoOnServerCheckedAndReported()
     QVERIFY2(onServer.code == 0, qPrintable(describe(onServer)));
     QVERIFY(onServer.out.size() > 200);
     QCOMPARE(onServer.out, onFiles.out);
+
+    // The payroll export of that month from the server and from the files: the same file.
+    ScratchDir out;
+    const QStringList exportLine = {QStringLiteral("export"), QStringLiteral("--month"), QString::number(month.month()),
+                                    QStringLiteral("--year"), QString::number(month.year()), QStringLiteral("--csv")};
+    const QString fromServer = QDir(out.path()).filePath(QStringLiteral("server.csv"));
+    const QString fromFiles = QDir(out.path()).filePath(QStringLiteral("files.csv"));
+    const Outcome exported = run(exportLine + QStringList{fromServer, QStringLiteral("--server"), db.connection()});
+    QVERIFY2(exported.code == 0 && exported.out.contains(QLatin1String(" people of ")), qPrintable(describe(exported)));
+    QCOMPARE(run(exportLine + QStringList{fromFiles, QStringLiteral("--data"), files.path()}).code, 0);
+    QFile a(fromServer), b(fromFiles);
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    const QByteArray csv = a.readAll();
+    QVERIFY(csv.count('\n') > 10);
+    QCOMPARE(csv, b.readAll());
+    // A server out of reach: nothing written, the reason told.
+    const QString nowhere = QDir(out.path()).filePath(QStringLiteral("nowhere.csv"));
+    const Outcome unreachable =
+        run(exportLine + QStringList{nowhere, QStringLiteral("--server"), QStringLiteral("postgresql://127.0.0.1:1/none")});
+    QVERIFY2(unreachable.code == 3 && !unreachable.err.isEmpty(), qPrintable(describe(unreachable)));
+    QVERIFY(!QFile::exists(nowhere));
 }
 
 void TstServerCommands::copyFilesToServerAndBack()
