@@ -859,30 +859,51 @@ StoreResult PgStore::maxValue(TableId table, int field, qint64 *out)
     return {};
 }
 
+void PgStore::insertValues(const Record &record, bool asRead, QStringList *cols, Params *params) const
+{
+    const TableDef &def = record.def();
+    cols->clear();
+    if (asRead && def.rowIdField < 0) {
+        *cols << identityColumn(def);
+        params->push_back(QByteArray::number(record.rowId()));
+    }
+    for (int i = 0; i < int(def.fields.size()); ++i) {
+        // The identity is the server's to give unless the program reserved a number itself
+        // (or the row is copied with its own).
+        if (!asRead && i == def.rowIdField && (def.storeAssignsId || record.integer(i) == 0))
+            continue;
+        *cols << quoted(def.fields[size_t(i)].name);
+        params->push_back(param(def.fields[size_t(i)], record.value(i)));
+    }
+}
+
+namespace {
+// "($1, $2), ($3, $4)": `rows` rows of `cols` parameters each.
+QString valueRows(int rows, int cols)
+{
+    QStringList out;
+    int p = 0;
+    for (int r = 0; r < rows; ++r) {
+        QStringList marks;
+        for (int c = 0; c < cols; ++c)
+            marks << QStringLiteral("$%1").arg(++p);
+        out << QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    return out.join(QStringLiteral(", "));
+}
+} // namespace
+
 pg_result *PgStore::insertRow(const Record &record, bool asRead, StoreResult *result)
 {
     const TableDef &def = record.def();
     *result = writable(def.id);
     if (!result->ok())
         return nullptr;
-    QStringList cols, marks;
+    QStringList cols;
     Params params;
-    auto add = [&](const QString &col, const QByteArray &value) {
-        cols << col;
-        params.push_back(value);
-        marks << QStringLiteral("$%1").arg(params.size());
-    };
-    if (asRead && def.rowIdField < 0)
-        add(identityColumn(def), QByteArray::number(record.rowId()));
-    for (int i = 0; i < int(def.fields.size()); ++i) {
-        // The identity is the server's to give unless the program reserved a number itself
-        // (or the row is copied with its own).
-        if (!asRead && i == def.rowIdField && (def.storeAssignsId || record.integer(i) == 0))
-            continue;
-        add(quoted(def.fields[size_t(i)].name), param(def.fields[size_t(i)], record.value(i)));
-    }
-    return run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
-                   .arg(tableName(def), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")),
+    insertValues(record, asRead, &cols, &params);
+    return run(QStringLiteral("INSERT INTO %1 (%2) VALUES %3 RETURNING %4")
+                   .arg(tableName(def), cols.join(QStringLiteral(", ")), valueRows(1, int(cols.size())),
                         identityColumn(def)),
                params, result);
 }
@@ -905,6 +926,34 @@ StoreResult PgStore::insertAsRead(const Record &record)
     StoreResult result;
     PQclear(insertRow(record, true, &result));
     return result;
+}
+
+StoreResult PgStore::insertAllAsRead(const std::vector<Record> &records)
+{
+    if (records.empty())
+        return {};
+    const TableDef &def = records.front().def();
+    StoreResult result = writable(def.id);
+    if (!result.ok())
+        return result;
+    // A statement takes at most 65,535 parameters.
+    const int perRow = int(def.fields.size()) + (def.rowIdField < 0 ? 1 : 0);
+    const size_t chunk = size_t(65535 / perRow);
+    QStringList cols;
+    for (size_t first = 0; first < records.size(); first += chunk) {
+        const size_t end = std::min(records.size(), first + chunk);
+        Params params;
+        params.reserve((end - first) * size_t(perRow));
+        for (size_t i = first; i < end; ++i)
+            insertValues(records[i], true, &cols, &params);
+        // Not kept prepared: each is used once per page and may be large.
+        result = exec(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                          .arg(tableName(def), cols.join(QStringLiteral(", ")), valueRows(int(end - first), perRow)),
+                      params);
+        if (!result.ok())
+            return result;
+    }
+    return {};
 }
 
 StoreResult PgStore::update(const Record &asRead, const Record &now)

@@ -53,6 +53,9 @@ public:
 
     StoreResult insert(Record &record) override;
     StoreResult insertAsRead(const Record &record) override;
+    // Rows of one table as read elsewhere, many in one statement (copying tables: a round trip
+    // for each of 1,000,000 log rows would take a quarter of an hour).
+    StoreResult insertAllAsRead(const std::vector<Record> &records);
     StoreResult update(const Record &asRead, const Record &now) override;
     StoreResult remove(const Record &asRead) override;
     StoreResult replaceValue(TableId table, int field, const QVariant &oldValue, const QVariant &newValue,
@@ -131,6 +134,8 @@ private:
 
     // Inserts the record: with the identity the server gives it, or as read (its own kept).
     pg_result *insertRow(const Record &record, bool asRead, StoreResult *result);
+    // The columns an insert names and the row's values for them.
+    void insertValues(const Record &record, bool asRead, QStringList *cols, Params *params) const;
     QByteArray param(const FieldDef &field, const QVariant &value) const;
     void readRow(pg_result *res, int row, const TableDef &def, Record *out) const;
     QString whereSql(const TableDef &def, const std::vector<Condition> &where, Params *params) const;

@@ -53,11 +53,14 @@ StoreResult copyTable(Store &source, Store &target, TableId table, qint64 *rows)
         StoreResult r = source.readPage(table, page, &records);
         if (!r.ok())
             return r;
-        for (const Record &record : records) {
-            r = target.insertAsRead(record);
-            if (!r.ok())
-                return r;
-        }
+        if (auto *server = dynamic_cast<PgStore *>(&target))
+            r = server->insertAllAsRead(records);
+        else
+            for (const Record &record : records)
+                if (r = target.insertAsRead(record); !r.ok())
+                    break;
+        if (!r.ok())
+            return r;
         *rows += qint64(records.size());
         if (int(records.size()) < CopyPageRows)
             return {};

@@ -21,6 +21,7 @@ private slots:
     void tableOfAnotherProgramNeverAltered();
     void missingKeyBuiltAtOpen();
     void numberReservedByProgramAdvancesIdentity();
+    void rowsCopiedTogetherKeepTheirNumbers();
     void staleWriteRefused();
     void caseChangeIsAChange();
     void pagesFromEveryPosition_data();
@@ -275,6 +276,45 @@ void TstPgStore::numberReservedByProgramAdvancesIdentity()
     QCOMPARE(service.value(QStringLiteral("INSERT INTO \"CARDS\" (\"KOD\") VALUES ('x') RETURNING \"ID\"")), QStringLiteral("2"));
     log.close();
     cards.close();
+}
+
+void TstPgStore::rowsCopiedTogetherKeepTheirNumbers()
+{
+    HALVANE_SERVER_DATABASE(db);
+    PgStore store(db.connection());
+    QCOMPARE(store.open(TableId::ADR_DAT, nullptr), OpenState::Created);
+    // More rows than one statement takes, with numbers of their own and gaps between them, and
+    // texts that must arrive as they are.
+    std::vector<Record> rows;
+    for (int i = 0; i < 4000; ++i) {
+        Record r = person(i + 1, QStringLiteral("Žluťoučký\t'kůň' \"%1\"\n\\").arg(i));
+        r.setInteger(ADR::OSOBNI_CISLO, i + 1);
+        r.setRowId(3 * i + 5);
+        rows.push_back(r);
+    }
+    QVERIFY(store.insertAllAsRead(rows).ok());
+    PageRequest page;
+    page.limit = 0;
+    std::vector<Record> back;
+    QVERIFY(store.readPage(TableId::ADR_DAT, page, &back).ok());
+    QCOMPARE(back.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        QCOMPARE(back[i].rowId(), rows[i].rowId());
+        QCOMPARE(back[i].text(ADR::NAZEV), rows[i].text(ADR::NAZEV));
+    }
+    // The identity goes on after the highest number copied.
+    QCOMPARE(db.rows(QStringLiteral("INSERT INTO \"ADR_DAT\" (\"KOD\", \"OSOBNI_CISLO\") VALUES (99999, 99999) "
+                                    "RETURNING rowid")),
+             (QList<QStringList>{{QString::number(3 * 3999 + 6)}}));
+    // A number taken already refuses the whole statement.
+    Record fresh = person(50000, QStringLiteral("Nový"));
+    fresh.setInteger(ADR::OSOBNI_CISLO, 50000);
+    fresh.setRowId(20000);
+    Record taken = person(50001, QStringLiteral("Jiný"));
+    taken.setInteger(ADR::OSOBNI_CISLO, 50001);
+    taken.setRowId(5);
+    QCOMPARE(store.insertAllAsRead({fresh, taken}).status, StoreStatus::Duplicate);
+    QCOMPARE(db.rows(QStringLiteral("SELECT count(*) FROM \"ADR_DAT\"")), (QList<QStringList>{{QStringLiteral("4001")}}));
 }
 
 void TstPgStore::staleWriteRefused()
