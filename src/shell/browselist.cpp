@@ -342,7 +342,7 @@ void BrowseList::fill()
     if (m_model->hasFailed())
         return;
     updatePageSize();
-    if (!m_model->refreshScale() || !m_model->fillFirst())
+    if (!m_model->fillFirst() || !m_model->refreshScale(true))
         return;
     m_currentLine = 0;
     setCurrent(m_model->rows().empty() ? Record() : m_model->rowAt(0));

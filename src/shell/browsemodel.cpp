@@ -410,7 +410,7 @@ bool BrowseModel::forEach(const std::function<bool(const Record &)> &visit, bool
     }
 }
 
-bool BrowseModel::refreshScale()
+bool BrowseModel::refreshScale(bool pageAtStart)
 {
     m_scale = KeyScale();
     const int field = locatorField();
@@ -418,7 +418,14 @@ bool BrowseModel::refreshScale()
     if (kind == KeyScale::Kind::None)
         return !m_failed;
     std::vector<Record> first, last;
-    if (!readRows({}, false, true, 1, &first) || !readRows({}, true, true, 1, &last))
+    if (pageAtStart) {
+        if (m_rows.empty())
+            return true;  // an empty range: no last row either
+        first.push_back(m_rows.front());
+    } else if (!readRows({}, false, true, 1, &first)) {
+        return false;
+    }
+    if (!readRows({}, true, true, 1, &last))
         return false;
     if (!first.empty() && !last.empty())
         m_scale = KeyScale(kind, first.front().value(field), last.front().value(field));

@@ -104,7 +104,9 @@ public:
     bool forEach(const std::function<bool(const Record &)> &visit, bool filtered);
 
     // The scale of the scroll bar: read again from the first and the last row of the order.
-    bool refreshScale();
+    // `pageAtStart`: the page was just filled from the start (fillFirst), so its first row is
+    // the order's first and is not read again.
+    bool refreshScale(bool pageAtStart = false);
     double topFraction() const;
     // An estimate of the rows in the order (for the size of the scroll bar's thumb); 0 unknown.
     qint64 estimatedRows() const;
