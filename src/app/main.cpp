@@ -5,13 +5,16 @@
 //   halvane check [--data DIR]    checks every table and prints one line for each
 //   halvane report ...            the monthly attendance report as PDF or text
 //   halvane export ...            the payroll export of a month as CSV or XLSX
+//   halvane audit ...             the changes made in the program, as text
 //   halvane --demo DIR            creates DIR with a demo installation
 //   halvane copy --from A --to B  copies the tables of one installation into another
 //
 // DIR is the current directory when not given. With --server URI (or a server named in the
 // station's halvane.INI, [Store] Server=) the tables are on that PostgreSQL server instead.
 
+#include "audit.h"
 #include "consolereporter.h"
+#include "datacontext.h"
 #include "demogenerator.h"
 #include "errorreporter.h"
 #include "exportcommand.h"
@@ -35,6 +38,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <tuple>
 
 namespace {
 
@@ -47,6 +51,7 @@ const char usageText[] =
     "                      (--pdf FILE | --text)\n"
     "       halvane export --month M --year YYYY [--data DIR] [--server URI]\n"
     "                      (--csv FILE | --xlsx FILE) [--person KOD]\n"
+    "       halvane audit [--from DATE] [--to DATE] [--data DIR] [--server URI]\n"
     "       halvane --demo DIR\n"
     "       halvane --demo --server URI\n"
     "       halvane copy --from DIR|URI --to DIR|URI\n"
@@ -59,6 +64,9 @@ const char usageText[] =
     "  copy           copy the tables of an installation (a data directory or a\n"
     "                 server) whole into a directory or onto a server that holds none\n"
     "                 yet; exit 0 when copied, 1 otherwise\n"
+    "  audit          the changes made in the program (who, when, which window,\n"
+    "                 the record and each field before and after), oldest first;\n"
+    "                 --from and --to (2026-03-02 or 2.3.2026) narrow it to days\n"
     "  --data DIR     the data directory, which must exist (default: the current\n"
     "                 directory)\n"
     "  --server URI   the tables on this PostgreSQL server (a connection URI such as\n"
@@ -76,8 +84,8 @@ struct CommandLine {
     QString demoDir;                   // --demo DIR
     bool demo = false;                 // --demo, with a directory or with --server
     QString server;                    // --server URI
-    QString from;                      // copy --from
-    QString to;                        // copy --to
+    QString from;                      // copy --from DIR|URI, audit --from DATE
+    QString to;                        // copy --to DIR|URI, audit --to DATE
     bool help = false;
     QString error;                     // set when the line cannot be understood
 };
@@ -98,7 +106,7 @@ const Option options[] = {
     {"-h", nullptr, &CommandLine::help},
 };
 
-const QStringList commands = {QStringLiteral("check"), QStringLiteral("copy")};
+const QStringList commands = {QStringLiteral("check"), QStringLiteral("copy"), QStringLiteral("audit")};
 
 CommandLine parse(const QStringList &args)
 {
@@ -151,6 +159,9 @@ CommandLine parse(const QStringList &args)
         }
         line.*(option->value) = inlineValue;
     }
+    if ((!line.from.isEmpty() || !line.to.isEmpty()) && line.command != QLatin1String("audit") &&
+        line.command != QLatin1String("copy"))
+        line.error = QStringLiteral("--from and --to belong to the audit and copy commands");
     return line;
 }
 
@@ -218,6 +229,46 @@ int runConsoleCommand(int (*command)(const QStringList &, QTextStream &, QTextSt
     err.flush();
     setGlobalErrors(nullptr);
     return code;
+}
+
+int runAudit(int argc, char **argv, const CommandLine &line)
+{
+    QCoreApplication app(argc, argv);
+    AuditQuery query;
+    query.oldestFirst = true;
+    for (const auto &[text, bound, time] : {std::tuple{line.from, &query.from, "00:00:00"},
+                                            std::tuple{line.to, &query.to, "23:59:59"}}) {
+        if (text.isEmpty())
+            continue;
+        const QDate day = Audit::parseDay(text);
+        if (!day.isValid()) {
+            printError(QStringLiteral("not a date: %1 (write 2026-03-02 or 2.3.2026)").arg(text));
+            return UsageExitCode;
+        }
+        *bound = day.toString(QStringLiteral("yyyy-MM-dd ")) + QLatin1String(time);
+    }
+    if (!query.from.isEmpty() && !query.to.isEmpty() && query.from > query.to) {
+        printError(QStringLiteral("--from %1 is after --to %2").arg(line.from, line.to));
+        return UsageExitCode;
+    }
+    PgStore::setPasswordPrompt(askPasswordOnTerminal);
+    ConsoleReporter reporter;
+    setGlobalErrors(&reporter);
+    DataContext context(line.dataDir);
+    QTextStream out(stdout);
+    QString error;
+    qint64 written = 0;
+    const bool ok = Audit::writeText(context.store(), query, out, &written, &error);
+    setGlobalErrors(nullptr);
+    if (!ok) {
+        printError(QStringLiteral("the audit in %1 could not be read or printed: %2")
+                       .arg(line.server.isEmpty() ? line.dataDir : QStringLiteral("the server"), error));
+        return 3;
+    }
+    if (written == 0)
+        std::fprintf(stderr, "halvane: no changes recorded%s\n",
+                     query.from.isEmpty() && query.to.isEmpty() ? "" : " in that period");
+    return 0;
 }
 
 int runReport(int argc, char **argv, const QStringList &args)
@@ -344,5 +395,7 @@ int main(int argc, char **argv)
     DataContext::setServer(line.server);
     if (line.command == QLatin1String("check"))
         return runCheck(argc, argv, line);
+    if (line.command == QLatin1String("audit"))
+        return runAudit(argc, argv, line);
     return runProgram(argc, argv, line);
 }

@@ -8,6 +8,7 @@
 #include "browselog_pokoje.h"
 #include "browsepristupy.h"
 #include "exportdochazky.h"
+#include "historiezmen.h"
 #include "kalendar.h"
 #include "nastaveni.h"
 
@@ -24,5 +25,6 @@ MainFrame::Commands programWindows()
         {QStringLiteral("BrowseAdresar"), startBrowseAdresar},
         {QStringLiteral("BrowsePristupy"), startBrowsePristupy},
         {QStringLiteral("ExportDochazky"), startExportDochazky},
+        {QStringLiteral("HistorieZmen"), startHistorieZmen},
     };
 }

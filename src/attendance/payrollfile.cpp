@@ -1,6 +1,7 @@
 #include "payrollfile.h"
 
 #include "atomicfile.h"
+#include "csvtext.h"
 #include "reportfigures.h"
 #include "stddatetime.h"
 
@@ -36,36 +37,6 @@ PersonColumns personColumns(const PayrollRow &row)
     return {row.person.kod, row.person.osobniCislo, row.person.nazev, row.result.PRACOVNICH_DNU};
 }
 
-QByteArray csvField(QString text)
-{
-    if (text.contains(QLatin1Char(';')) || text.contains(QLatin1Char('"'))
-        || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
-        text.replace(QLatin1String("\""), QLatin1String("\"\""));
-        text = QLatin1Char('"') + text + QLatin1Char('"');
-    }
-    return text.toUtf8();
-}
-
-// A text typed by a user that a spreadsheet would run as a formula is kept as text.
-QString guardedText(const QString &text)
-{
-    static const QString formulaStarts = QStringLiteral("=+-@");
-    if (!text.isEmpty() && formulaStarts.contains(text.front()))
-        return QLatin1Char('\'') + text;
-    return text;
-}
-
-QByteArray csvLine(const QStringList &fields)
-{
-    QByteArray line;
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (i)
-            line += ';';
-        line += csvField(fields.at(i));
-    }
-    return line + "\r\n";
-}
-
 // An amount of hundredths of a second as a spreadsheet time, a fraction of a day, to the nearest
 // minute: a cell shows whole minutes (as the report does), and a column's sum is the sum of what
 // its cells show.
@@ -99,17 +70,17 @@ QStringList headings()
 
 QByteArray csv(const std::vector<PayrollRow> &rows)
 {
-    QByteArray out("\xEF\xBB\xBF");
-    out += csvLine(headings());
+    QByteArray out(CsvText::byteOrderMark);
+    out += CsvText::line(headings());
     for (const PayrollRow &row : rows) {
         const PersonColumns person = personColumns(row);
         QStringList fields = {QString::number(person.kod), QString::number(person.osobniCislo),
-                              guardedText(person.nazev), QString::number(person.pracovnichDnu)};
+                              CsvText::guarded(person.nazev), QString::number(person.pracovnichDnu)};
         for (const ReportFigures::Box &box : ReportFigures::boxes())
             fields << row.result.*box.text;
         for (const ReportFigures::Shift &shift : ReportFigures::shifts())
             fields << row.result.*shift.weekdayText << row.result.*shift.weekendText;
-        out += csvLine(fields);
+        out += CsvText::line(fields);
     }
     return out;
 }

@@ -1,5 +1,6 @@
 #include "filemanager.h"
 
+#include "audit.h"
 #include "datacontext.h"
 #include "errorreporter.h"
 #include "fieldlimits.h"
@@ -116,6 +117,26 @@ template<typename F> StoreResult FileManager::withKeyRepair(F &&call)
     return call();
 }
 
+namespace {
+// A write of one record (`write`, a store call) with the audit's entries of `action` from
+// `before` to `after`, taken once the write is done: an insert gives `after` its number.
+Audit::Write oneRecord(AuditAction action, const Record &before, const Record &after,
+                       const std::function<StoreResult()> &write)
+{
+    return [action, &before, &after, write](std::vector<AuditEntry> *made) {
+        const StoreResult w = write();
+        if (w.ok())
+            *made = Audit::entries(action, before, after);
+        return w;
+    };
+}
+} // namespace
+
+StoreResult FileManager::recorded(const Audit::Write &write)
+{
+    return Audit::recordedWrite(store(), {m_table}, writeWaitMs, write);
+}
+
 bool FileManager::primeRecord()
 {
     m_reserved = false;
@@ -136,7 +157,11 @@ bool FileManager::primeRecord()
             if (last.ok()) {
                 Record r = m_record;
                 r.setInteger(field, highest + 1);
-                last = withKeyRepair([&] { return store().insert(r); });
+                // The reservation is a record in the table like any other: recorded as inserted.
+                const Record blank(m_table);
+                last = withKeyRepair([&] {
+                    return recorded(oneRecord(AuditAction::Insert, blank, r, [&] { return store().insert(r); }));
+                });
                 if (last.ok()) {
                     m_record = r;
                     m_asRead = r;
@@ -160,8 +185,10 @@ void FileManager::abandonReservation()
     if (!m_reserved)
         return;
     m_reserved = false;
-    Record reserved = m_asRead;
-    const StoreResult r = store().remove(reserved);
+    const Record reserved = m_asRead;
+    const Record blank(m_table);
+    const StoreResult r =
+        recorded(oneRecord(AuditAction::Delete, reserved, blank, [&] { return store().remove(reserved); }));
     if (!r.ok() && r.status != StoreStatus::Changed) {
         MessageArgs args;
         args.file = QString::fromLatin1(def().externalName);
@@ -179,15 +206,25 @@ OpResult FileManager::insert()
         return OpResult{OpResult::OutOfRange, StoreStatus::Ok, QString(), bad};
     StoreResult r;
     if (m_reserved) {
+        // Written over its reservation: recorded as the insert it completes, with the values
+        // the reservation did not have.
         Record now = m_record;
         now.setRowId(m_asRead.rowId());
-        r = withKeyRepair([&] { return store().update(m_asRead, now); });
+        r = withKeyRepair([&] {
+            return recorded(oneRecord(AuditAction::Insert, m_asRead, now, [&] { return store().update(m_asRead, now); }));
+        });
         if (r.ok()) {
             m_record = now;
             m_reserved = false;
         }
     } else {
-        r = withKeyRepair([&] { return store().insert(m_record); });
+        Record now = m_record;
+        const Record blank(m_table);
+        r = withKeyRepair([&] {
+            return recorded(oneRecord(AuditAction::Insert, blank, now, [&] { return store().insert(now); }));
+        });
+        if (r.ok())
+            m_record = now;
     }
     if (r.ok())
         markAsRead();
@@ -203,7 +240,9 @@ OpResult FileManager::update()
         return OpResult{OpResult::OutOfRange, StoreStatus::Ok, QString(), bad};
     Record now = m_record;
     now.setRowId(m_asRead.rowId());
-    const StoreResult r = withKeyRepair([&] { return store().update(m_asRead, now); });
+    const StoreResult r = withKeyRepair([&] {
+        return recorded(oneRecord(AuditAction::Change, m_asRead, now, [&] { return store().update(m_asRead, now); }));
+    });
     if (r.ok()) {
         m_record = now;
         if (def().rowIdField >= 0)
@@ -217,7 +256,10 @@ OpResult FileManager::remove()
 {
     if (!use())
         return unavailable();
-    const StoreResult r = withKeyRepair([&] { return store().remove(m_asRead); });
+    const Record blank(m_table);
+    const StoreResult r = withKeyRepair([&] {
+        return recorded(oneRecord(AuditAction::Delete, m_asRead, blank, [&] { return store().remove(m_asRead); }));
+    });
     return OpResult::fromStore(r);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audit.h"
 #include "record.h"
 #include "messages.h"
 #include "store.h"
@@ -22,7 +23,9 @@ struct OpResult {
 enum class Operation { Insert, Change, Delete, Read };
 
 // The file manager of one table in one window context: its record buffer, its counted opens,
-// priming with automatic numbering, and the single-table reads and writes. The messages of the
+// priming with automatic numbering, and the single-table reads and writes. Every write is one
+// transaction with its entries in the audit of operator changes (Audit), or joins the
+// transaction its caller runs. The messages of the
 // table's file rules (read-only, damaged keys, creation) are reported here; a write's failure is
 // returned, and reportFailure() turns it into the message its caller's situation asks for.
 class FileManager
@@ -71,10 +74,15 @@ public:
 
     Store &store();
 
+    // How long a single write waits for another station's lock, in ms.
+    static constexpr int writeWaitMs = 10000;
+
 private:
     friend class RelationManager;
     // Runs a store call; a damaged key is reported, rebuilt, and the call made once more.
     template<typename F> StoreResult withKeyRepair(F &&call);
+    // Runs a write of this table with the entries it gives, as one recorded transaction.
+    StoreResult recorded(const Audit::Write &write);
 
     DataContext &m_context;
     TableId m_table;

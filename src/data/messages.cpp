@@ -49,6 +49,8 @@ constexpr MessageDef table[] = {
      "Export je hotov: %Message.|Soubor: %File"},
     {MessageId::ExportNotWritten, MessageKind::Notice, "Export nebyl zapsán",
      "Soubor %File nebyl zapsán, nic z exportu v něm není.|%ErrorText"},
+    {MessageId::AuditExported, MessageKind::Notice, "Export", "Do souboru %File bylo zapsáno %Message."},
+    {MessageId::AuditExportFailed, MessageKind::Notice, "Export se nezdařil", "Soubor %File nebyl zapsán.|%ErrorText"},
 };
 
 } // namespace

@@ -39,6 +39,8 @@ enum class MessageId {
     NoDataDirectory,      // "Adresář dat neexistuje"
     ExportDone,           // "Export docházky": the number of people (%Message) and the file
     ExportNotWritten,     // "Export nebyl zapsán": the file and the system's reason
+    AuditExported,        // "Export" with the number of entries written (%Message) and the file
+    AuditExportFailed,    // "Export se nezdařil" with the file and the system's reason
 };
 
 struct MessageDef {

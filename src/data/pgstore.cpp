@@ -582,6 +582,10 @@ OpenState PgStore::open(TableId table, QString *errorText)
     }
     const bool exists = PQgetvalue(res, 0, 0)[0] == 't';
     PQclear(res);
+    // The audit's table is made with the tables by whoever may make them (the owner's check or
+    // copy); a station that may not finds it there, or is refused at its first change.
+    if (!m_inTransaction)
+        prepareAudit(true);
     if (exists)
         return openExisting(table, errorText);
     r = createTable(def);
@@ -1004,21 +1008,27 @@ StoreResult PgStore::remove(const Record &asRead)
 }
 
 StoreResult PgStore::replaceValue(TableId table, int field, const QVariant &oldValue, const QVariant &newValue,
-                                  qint64 *changed)
+                                  std::vector<Record> *changed)
 {
     if (changed)
-        *changed = 0;
+        changed->clear();
     StoreResult result = writable(table);
     if (!result.ok())
         return result;
     const TableDef &def = tableDef(table);
     const FieldDef &f = def.fields[size_t(field)];
-    PGresult *res = run(QStringLiteral("UPDATE %1 SET %2 = $1 WHERE %2 = $2").arg(tableName(def), quoted(f.name)),
+    // The rows changed come back from the statement itself: a row the service inserts meanwhile
+    // (the log is not locked for a transaction) is either changed and returned, or neither.
+    PGresult *res = run(QStringLiteral("UPDATE %1 SET %2 = $1 WHERE %2 = $2 RETURNING %3")
+                            .arg(tableName(def), quoted(f.name), selectList(def)),
                         {param(f, newValue), param(f, oldValue)}, &result);
     if (!res)
         return result;
-    if (changed)
-        *changed = QByteArray(PQcmdTuples(res)).toLongLong();
+    if (changed) {
+        changed->resize(size_t(PQntuples(res)));
+        for (int i = 0; i < PQntuples(res); ++i)
+            readRow(res, i, def, &(*changed)[size_t(i)]);
+    }
     PQclear(res);
     return {};
 }
@@ -1039,6 +1049,7 @@ StoreResult PgStore::upsertField(TableId table, int keyField, const QVariant &ke
 
 StoreResult PgStore::begin(const std::vector<TableId> &tables, int waitMs)
 {
+    m_recording = false;
     if (m_waiting)
         return refusedWhileWaiting();
     if (m_inTransaction || tables.empty())
@@ -1102,6 +1113,174 @@ void PgStore::rollback()
     m_inTransaction = false;
     if (m_conn && PQstatus(m_conn) == CONNECTION_OK)
         exec(QStringLiteral("ROLLBACK"));
+}
+
+namespace {
+const char *const auditColumns[] = {"ID", "KDY", "OPERATOR_KOD", "OPERATOR", "OKNO", "TABULKA",
+                                    "AKCE", "KLIC", "POLE", "PRED", "PO"};
+} // namespace
+
+QStringList PgStore::auditSchemaSql()
+{
+    return {
+        QStringLiteral("CREATE TABLE \"AUDIT\" (\"ID\" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+                       "\"KDY\" text COLLATE \"C\" NOT NULL, \"OPERATOR_KOD\" bigint NOT NULL, \"OPERATOR\" text NOT NULL, "
+                       "\"OKNO\" text NOT NULL, \"TABULKA\" text NOT NULL, \"AKCE\" integer NOT NULL, "
+                       "\"KLIC\" text NOT NULL, \"POLE\" text NOT NULL, \"PRED\" text NOT NULL, \"PO\" text NOT NULL)"),
+        QStringLiteral("CREATE INDEX \"AUDIT_KDY\" ON \"AUDIT\" (\"KDY\")"),
+        QStringLiteral("CREATE INDEX \"AUDIT_TABULKA\" ON \"AUDIT\" (\"TABULKA\", \"ID\")"),
+        QStringLiteral("CREATE INDEX \"AUDIT_OPERATOR\" ON \"AUDIT\" (\"OPERATOR_KOD\", \"ID\")"),
+        QStringLiteral("CREATE FUNCTION \"AUDIT_only_added\"() RETURNS trigger LANGUAGE plpgsql AS "
+                       "$$BEGIN RAISE EXCEPTION 'the audit is only ever added to'; END$$"),
+        QStringLiteral("CREATE TRIGGER \"AUDIT_NO_CHANGE\" BEFORE UPDATE OR DELETE ON \"AUDIT\" "
+                       "FOR EACH ROW EXECUTE FUNCTION \"AUDIT_only_added\"()"),
+        QStringLiteral("CREATE TRIGGER \"AUDIT_NO_TRUNCATE\" BEFORE TRUNCATE ON \"AUDIT\" "
+                       "FOR EACH STATEMENT EXECUTE FUNCTION \"AUDIT_only_added\"()"),
+    };
+}
+
+StoreResult PgStore::prepareAudit(bool create)
+{
+    if (m_auditReady)
+        return {};
+    StoreResult r;
+    PGresult *res = run(QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass('\"AUDIT\"') "
+                                       "AND attnum > 0 AND NOT attisdropped ORDER BY attnum"),
+                        {}, &r);
+    if (!res)
+        return r;
+    QStringList found;
+    for (int i = 0; i < PQntuples(res); ++i)
+        found << QString::fromUtf8(PQgetvalue(res, i, 0));
+    PQclear(res);
+    if (found.isEmpty()) {
+        if (!create)
+            return {StoreStatus::NotFound, QStringLiteral("nothing recorded yet")};
+        // Made once, by one station, under the lock that serialises making the tables.
+        r = exec(QStringLiteral("BEGIN"));
+        if (!r.ok())
+            return r;
+        r = exec(QStringLiteral("SELECT pg_advisory_xact_lock($1)"), {QByteArray::number(SchemaLockKey)});
+        bool exists = false;
+        if (r.ok()) {
+            res = run(QStringLiteral("SELECT to_regclass('\"AUDIT\"') IS NOT NULL"), {}, &r);
+            if (res) {
+                exists = PQgetvalue(res, 0, 0)[0] == 't';
+                PQclear(res);
+            }
+        }
+        if (!exists)
+            for (const QString &sql : auditSchemaSql())
+                if (r.ok())
+                    r = exec(sql);
+        exec(r.ok() ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+        if (!r.ok())
+            return r;
+        if (exists)
+            return prepareAudit(false);
+    } else {
+        QStringList expected;
+        for (const char *c : auditColumns)
+            expected << QLatin1String(c);
+        // Another program's table of that name is never written into.
+        if (found != expected)
+            return {StoreStatus::NotADatabase, QStringLiteral("the table AUDIT on the server is not the program's audit")};
+    }
+    m_auditReady = true;
+    return {};
+}
+
+StoreResult PgStore::beginRecorded(const std::vector<TableId> &tables, int waitMs)
+{
+    if (m_waiting)
+        return refusedWhileWaiting();
+    if (m_inTransaction)
+        return {StoreStatus::Error, QStringLiteral("transaction already running")};
+    StoreResult r = prepareAudit(true);
+    if (!r.ok())
+        return r;
+    r = begin(tables, waitMs);
+    m_recording = r.ok();
+    return r;
+}
+
+StoreResult PgStore::appendAudit(const std::vector<AuditEntry> &entries)
+{
+    if (!recording())
+        return {StoreStatus::Error, QStringLiteral("the audit is written only with the changes it records")};
+    for (const AuditEntry &e : entries) {
+        StoreResult r;
+        PGresult *res = run(QStringLiteral("INSERT INTO \"AUDIT\" (\"KDY\", \"OPERATOR_KOD\", \"OPERATOR\", \"OKNO\", "
+                                           "\"TABULKA\", \"AKCE\", \"KLIC\", \"POLE\", \"PRED\", \"PO\") "
+                                           "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)"),
+                            {e.when.toUtf8(), QByteArray::number(e.operatorKod), e.operatorName.toUtf8(),
+                             e.window.toUtf8(), e.table.toUtf8(), QByteArray::number(int(e.action)), e.key.toUtf8(),
+                             e.field.toUtf8(), e.before.toUtf8(), e.after.toUtf8()},
+                            &r);
+        if (!res)
+            return r;
+        PQclear(res);
+    }
+    return {};
+}
+
+StoreResult PgStore::readAudit(const AuditQuery &q, std::vector<AuditEntry> *out)
+{
+    out->clear();
+    const StoreResult prepared = prepareAudit(false);
+    if (prepared.status == StoreStatus::NotFound)
+        return {};
+    if (!prepared.ok())
+        return prepared;
+    Params params;
+    QStringList conds;
+    auto bound = [&](const QString &condition, const QByteArray &value) {
+        params.push_back(value);
+        conds << condition.arg(params.size());
+    };
+    if (!q.table.isEmpty())
+        bound(QStringLiteral("\"TABULKA\" = $%1"), q.table.toUtf8());
+    if (q.byOperator)
+        bound(QStringLiteral("\"OPERATOR_KOD\" = $%1"), QByteArray::number(q.operatorKod));
+    if (!q.from.isEmpty())
+        bound(QStringLiteral("\"KDY\" >= $%1"), q.from.toUtf8());
+    if (!q.to.isEmpty())
+        bound(QStringLiteral("\"KDY\" <= $%1"), q.to.toUtf8());
+    if (q.afterId > 0)
+        bound(q.oldestFirst ? QStringLiteral("\"ID\" > $%1") : QStringLiteral("\"ID\" < $%1"), QByteArray::number(q.afterId));
+    QStringList columns;
+    for (const char *c : auditColumns)
+        columns << quoted(c);
+    QString sql = QStringLiteral("SELECT %1 FROM \"AUDIT\"").arg(columns.join(QStringLiteral(", ")));
+    if (!conds.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
+    sql += q.oldestFirst ? QStringLiteral(" ORDER BY \"ID\"") : QStringLiteral(" ORDER BY \"ID\" DESC");
+    if (q.limit > 0) {
+        params.push_back(QByteArray::number(q.limit));
+        sql += QStringLiteral(" LIMIT $%1").arg(params.size());
+    }
+    StoreResult r;
+    PGresult *res = run(sql, params, &r);
+    if (!res)
+        return r;
+    auto text = [res](int row, int col) { return QString::fromUtf8(PQgetvalue(res, row, col), PQgetlength(res, row, col)); };
+    for (int i = 0; i < PQntuples(res); ++i) {
+        AuditEntry e;
+        e.id = QByteArray(PQgetvalue(res, i, 0)).toLongLong();
+        e.when = text(i, 1);
+        e.operatorKod = QByteArray(PQgetvalue(res, i, 2)).toLongLong();
+        e.operatorName = text(i, 3);
+        e.window = text(i, 4);
+        e.table = text(i, 5);
+        e.action = AuditAction(QByteArray(PQgetvalue(res, i, 6)).toInt());
+        e.key = text(i, 7);
+        e.field = text(i, 8);
+        e.before = text(i, 9);
+        e.after = text(i, 10);
+        out->push_back(std::move(e));
+    }
+    PQclear(res);
+    return {};
 }
 
 StoreResult PgStore::rebuildKeys(TableId table)

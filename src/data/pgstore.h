@@ -59,7 +59,7 @@ public:
     StoreResult update(const Record &asRead, const Record &now) override;
     StoreResult remove(const Record &asRead) override;
     StoreResult replaceValue(TableId table, int field, const QVariant &oldValue, const QVariant &newValue,
-                             qint64 *changed) override;
+                             std::vector<Record> *changed) override;
     StoreResult upsertField(TableId table, int keyField, const QVariant &keyValue, int setField,
                             const QVariant &value) override;
 
@@ -67,6 +67,16 @@ public:
     StoreResult commit() override;
     void rollback() override;
     bool inTransaction() const override { return m_inTransaction; }
+
+    // The audit is the server's table "AUDIT" beside the nine, in the same transaction as the
+    // changes it records; the communication service never uses it.
+    StoreResult beginRecorded(const std::vector<TableId> &tables, int waitMs) override;
+    bool recording() const override { return m_inTransaction && m_recording; }
+    StoreResult appendAudit(const std::vector<AuditEntry> &entries) override;
+    StoreResult readAudit(const AuditQuery &query, std::vector<AuditEntry> *out) override;
+    // The statements that make the audit's table, its keys, and the trigger that refuses any
+    // change, deletion or emptying of it.
+    static QStringList auditSchemaSql();
 
     StoreResult rebuildKeys(TableId table) override;
     StoreResult verify(TableId table, QString *problems) override;
@@ -128,6 +138,9 @@ private:
     StoreResult createTable(const TableDef &def);
     StoreResult buildMissingKeys(const TableDef &def);
     StoreResult refusedWhileWaiting() const;
+    // Finds the audit's table (made, with `create`, when the server has none yet); NotFound
+    // when it is not there, NotADatabase when a table of its name is another program's.
+    StoreResult prepareAudit(bool create);
     // What tells that the name keys were built in another Czech order than the server's ICU
     // gives now (an upgrade of ICU); empty when they were not.
     QString collationVersionChange();
@@ -146,5 +159,7 @@ private:
     std::map<QString, QByteArray> m_prepared;  // statement -> its name on this connection
     qint64 m_statements = 0;
     bool m_inTransaction = false;
+    bool m_recording = false;   // the running transaction takes audit entries
+    bool m_auditReady = false;  // the audit's table is there and is the program's
     bool m_waiting = false;
 };

@@ -1,5 +1,6 @@
 #include "relationmanager.h"
 
+#include "audit.h"
 #include "datacontext.h"
 #include "fieldlimits.h"
 
@@ -76,20 +77,19 @@ OpResult RelationManager::update()
             return m_context.file(r.child).unavailable();
         tables.push_back(r.child);
     }
-    Store &store = m_context.store();
-    StoreResult r = store.begin(tables, transactionWaitMs);
-    if (!r.ok())
-        return OpResult::fromStore(r);
     Record now = fm.record();
     now.setRowId(fm.asRead().rowId());
-    r = store.update(fm.asRead(), now);
-    for (size_t i = 0; r.ok() && i < cascades.size(); ++i)
-        r = store.replaceValue(cascades[i].child, cascades[i].childField, fm.asRead().value(cascades[i].parentField),
-                               now.value(cascades[i].parentField), nullptr);
-    if (r.ok())
-        r = store.commit();
-    else
-        store.rollback();
+    const StoreResult r =
+        Audit::recordedWrite(m_context.store(), tables, transactionWaitMs, [&](std::vector<AuditEntry> *made) {
+            Store &store = m_context.store();
+            StoreResult w = store.update(fm.asRead(), now);
+            if (w.ok())
+                *made = Audit::entries(AuditAction::Change, fm.asRead(), now);
+            for (size_t i = 0; w.ok() && i < cascades.size(); ++i)
+                w = replaceRecorded(cascades[i].child, cascades[i].childField,
+                                    fm.asRead().value(cascades[i].parentField), now.value(cascades[i].parentField), made);
+            return w;
+        });
     if (!r.ok())
         return OpResult::fromStore(r);  // the buffer keeps the user's values; the tables are as before
     fm.record() = now;
@@ -111,31 +111,47 @@ OpResult RelationManager::remove()
             return m_context.file(rel.child).unavailable();
         tables.push_back(rel.child);
     }
-    Store &store = m_context.store();
-    StoreResult r = store.begin(tables, transactionWaitMs);
-    if (!r.ok())
-        return OpResult::fromStore(r);
     const Record &old = fm.asRead();
-    for (const RelationDef &rel : relations) {
-        const QVariant value = old.value(rel.parentField);
-        if (rel.onDelete == DeleteRule::Restrict) {
-            qint64 n = 0;
-            r = store.count(rel.child, {{rel.childField, Condition::Eq, value}}, &n);
-            if (r.ok() && n > 0) {
-                store.rollback();
-                return OpResult{OpResult::Store, StoreStatus::Error, restrictText};
+    const StoreResult r =
+        Audit::recordedWrite(m_context.store(), tables, transactionWaitMs, [&](std::vector<AuditEntry> *made) {
+            Store &store = m_context.store();
+            StoreResult w;
+            for (const RelationDef &rel : relations) {
+                const QVariant value = old.value(rel.parentField);
+                if (rel.onDelete == DeleteRule::Restrict) {
+                    qint64 n = 0;
+                    w = store.count(rel.child, {{rel.childField, Condition::Eq, value}}, &n);
+                    if (w.ok() && n > 0)
+                        return StoreResult{StoreStatus::Error, restrictText};
+                } else {
+                    w = replaceRecorded(rel.child, rel.childField, value, QVariant(qlonglong(0)), made);
+                }
+                if (!w.ok())
+                    return w;
             }
-        } else {
-            r = store.replaceValue(rel.child, rel.childField, value, QVariant(qlonglong(0)), nullptr);
-        }
-        if (!r.ok())
-            break;
-    }
-    if (r.ok())
-        r = store.remove(old);
-    if (r.ok())
-        r = store.commit();
-    else
-        store.rollback();
+            w = store.remove(old);
+            if (w.ok()) {
+                const std::vector<AuditEntry> deleted = Audit::entries(AuditAction::Delete, old, Record(m_table));
+                made->insert(made->end(), deleted.begin(), deleted.end());
+            }
+            return w;
+        });
     return OpResult::fromStore(r);
+}
+
+StoreResult RelationManager::replaceRecorded(TableId child, int field, const QVariant &oldValue,
+                                             const QVariant &newValue, std::vector<AuditEntry> *made)
+{
+    std::vector<Record> changed;
+    const StoreResult r = m_context.store().replaceValue(child, field, oldValue, newValue, &changed);
+    if (!r.ok())
+        return r;
+    // Every row the rule changed is recorded, with the one field it changed.
+    for (const Record &now : changed) {
+        Record before = now;
+        before.setValue(field, oldValue);
+        const std::vector<AuditEntry> e = Audit::entries(AuditAction::Change, before, now);
+        made->insert(made->end(), e.begin(), e.end());
+    }
+    return r;
 }

@@ -7,7 +7,8 @@
 // The relation manager of one table in one window context: opens the table together with its
 // related tables and changes or deletes its current record under the rules of the relations
 // (cascade on change; restrict or clear on delete), in one transaction over every file
-// involved. A failure at any point leaves every table as it was.
+// involved, which records every row it changed in the audit of operator changes. A failure at
+// any point leaves every table and the audit as they were.
 class RelationManager
 {
 public:
@@ -30,6 +31,11 @@ public:
     static constexpr int transactionWaitMs = 2000;
 
 private:
+    // A relation rule's change of the children that carry `oldValue`, with an audit entry for
+    // every row it changed.
+    StoreResult replaceRecorded(TableId child, int field, const QVariant &oldValue, const QVariant &newValue,
+                                std::vector<AuditEntry> *made);
+
     DataContext &m_context;
     TableId m_table;
 };

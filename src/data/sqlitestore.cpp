@@ -309,6 +309,10 @@ SqliteStore::~SqliteStore()
         rollback();
     for (int i = 0; i < TableCount; ++i)
         close(TableId(i));
+    if (m_audit) {
+        finalizeCached(m_audit);
+        sqlite3_close(m_audit);
+    }
 }
 
 QString SqliteStore::filePath(TableId table) const
@@ -1026,26 +1030,41 @@ StoreResult SqliteStore::remove(const Record &asRead)
 }
 
 StoreResult SqliteStore::replaceValue(TableId table, int field, const QVariant &oldValue, const QVariant &newValue,
-                                      qint64 *changed)
+                                      std::vector<Record> *changed)
 {
     const TableDef &def = tableDef(table);
     const Target tg = target(table);
+    if (changed)
+        changed->clear();
     if (isReadOnly(table))
         return {StoreStatus::ReadOnly, QStringLiteral("attempt to write a readonly database")};
     const FieldDef &f = def.fields[size_t(field)];
     StoreResult result;
+    // The rows changed come back from the statement itself: no other station can slip a row in
+    // between a read and the change.
     sqlite3_stmt *st = prepare(tg.db,
-                               QStringLiteral("UPDATE %1.%2 SET %3 = ? WHERE %3 = ?")
-                                   .arg(tg.schema, quoted(def.label), quoted(f.name)),
+                               QStringLiteral("UPDATE %1.%2 SET %3 = ? WHERE %3 = ? RETURNING %4")
+                                   .arg(tg.schema, quoted(def.label), quoted(f.name), selectList(def)),
                                &result);
     if (!st)
         return result;
     bindValue(st, 1, f, newValue);
     bindValue(st, 2, f, oldValue);
-    result = stepDone(tg.db, st);
-    if (changed)
-        *changed = result.ok() ? sqlite3_changes(tg.db) : 0;
-    return result;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        if (changed) {
+            Record r;
+            readRow(st, def, &r);
+            changed->push_back(std::move(r));
+        }
+    }
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) {
+        if (changed)
+            changed->clear();
+        return failure(tg.db, rc);
+    }
+    return {};
 }
 
 StoreResult SqliteStore::upsertField(TableId table, int keyField, const QVariant &keyValue, int setField,
@@ -1071,6 +1090,16 @@ StoreResult SqliteStore::upsertField(TableId table, int keyField, const QVariant
 
 StoreResult SqliteStore::begin(const std::vector<TableId> &tables, int waitMs)
 {
+    return startTransaction(tables, waitMs, false);
+}
+
+StoreResult SqliteStore::beginRecorded(const std::vector<TableId> &tables, int waitMs)
+{
+    return startTransaction(tables, waitMs, true);
+}
+
+StoreResult SqliteStore::startTransaction(const std::vector<TableId> &tables, int waitMs, bool recording)
+{
     if (m_waiting)
         return refusedWhileWaiting();
     if (m_txHost || tables.empty())
@@ -1089,15 +1118,7 @@ StoreResult SqliteStore::begin(const std::vector<TableId> &tables, int waitMs)
         if (m_txAliases.count(tables[i]))
             continue;
         const QString alias = QStringLiteral("t%1").arg(++n);
-        StoreResult result;
-        sqlite3_stmt *st = prepare(host, QStringLiteral("ATTACH DATABASE ? AS ") + alias, &result);
-        if (!st) {
-            m_txAliases.clear();
-            return result;
-        }
-        const QByteArray path = filePath(tables[i]).toUtf8();
-        sqlite3_bind_text(st, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
-        result = stepDone(host, st);
+        const StoreResult result = attach(host, filePath(tables[i]), alias);
         if (!result.ok()) {
             m_txHost = host;
             rollback();
@@ -1107,6 +1128,21 @@ StoreResult SqliteStore::begin(const std::vector<TableId> &tables, int waitMs)
         // An attached file takes the host's setting: a table with a secret keeps its own.
         if (tableDef(tables[i]).hasSecretField())
             exec(host, QStringLiteral("PRAGMA %1.secure_delete=ON").arg(alias));
+    }
+    if (recording) {
+        // The audit joins the transaction as one more file: SQLite's super-journal makes the
+        // commit over the tables and the audit one.
+        StoreResult result = openAudit(true);
+        if (result.ok())
+            result = attach(host, auditPath(), QStringLiteral("audit"));
+        if (!result.ok()) {
+            m_txHost = host;
+            rollback();
+            return result;
+        }
+        m_txRecording = true;
+        exec(host, "PRAGMA audit.journal_mode=DELETE");
+        exec(host, "PRAGMA audit.synchronous=FULL");
     }
     m_txHost = host;
     m_waitMs = waitMs;
@@ -1134,11 +1170,7 @@ StoreResult SqliteStore::commit()
     }
     sqlite3 *host = m_txHost;
     m_txHost = nullptr;
-    finalizeCached(host);
-    for (const auto &[table, alias] : m_txAliases)
-        if (alias != QStringLiteral("main"))
-            exec(host, QStringLiteral("DETACH DATABASE ") + alias);
-    m_txAliases.clear();
+    endTransaction(host);
     return {};
 }
 
@@ -1150,11 +1182,210 @@ void SqliteStore::rollback()
     m_txHost = nullptr;
     if (!sqlite3_get_autocommit(host))
         exec(host, QStringLiteral("ROLLBACK"));
+    endTransaction(host);
+}
+
+StoreResult SqliteStore::attach(sqlite3 *host, const QString &path, const QString &alias)
+{
+    StoreResult result;
+    sqlite3_stmt *st = prepare(host, QStringLiteral("ATTACH DATABASE ? AS ") + alias, &result);
+    if (!st)
+        return result;
+    const QByteArray name = path.toUtf8();
+    sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    return stepDone(host, st);
+}
+
+// The files the transaction attached are let go.
+void SqliteStore::endTransaction(sqlite3 *host)
+{
     finalizeCached(host);
     for (const auto &[table, alias] : m_txAliases)
         if (alias != QStringLiteral("main"))
             exec(host, QStringLiteral("DETACH DATABASE ") + alias);
     m_txAliases.clear();
+    if (m_txRecording)
+        exec(host, "DETACH DATABASE audit");
+    m_txRecording = false;
+}
+
+QString SqliteStore::auditPath() const
+{
+    return QDir(m_dir).filePath(QLatin1String(auditFileName));
+}
+
+QStringList SqliteStore::auditSchemaSql()
+{
+    return {
+        QStringLiteral("CREATE TABLE \"AUDIT\" (\"ID\" INTEGER PRIMARY KEY, \"KDY\" TEXT NOT NULL, "
+                       "\"OPERATOR_KOD\" INTEGER NOT NULL, \"OPERATOR\" TEXT NOT NULL, \"OKNO\" TEXT NOT NULL, "
+                       "\"TABULKA\" TEXT NOT NULL, \"AKCE\" INTEGER NOT NULL, \"KLIC\" TEXT NOT NULL, "
+                       "\"POLE\" TEXT NOT NULL, \"PRED\" TEXT NOT NULL, \"PO\" TEXT NOT NULL)"),
+        QStringLiteral("CREATE INDEX \"AUDIT_KDY\" ON \"AUDIT\" (\"KDY\")"),
+        QStringLiteral("CREATE INDEX \"AUDIT_TABULKA\" ON \"AUDIT\" (\"TABULKA\", \"ID\")"),
+        QStringLiteral("CREATE INDEX \"AUDIT_OPERATOR\" ON \"AUDIT\" (\"OPERATOR_KOD\", \"ID\")"),
+        QStringLiteral("CREATE TRIGGER \"AUDIT_NO_CHANGE\" BEFORE UPDATE ON \"AUDIT\" "
+                       "BEGIN SELECT RAISE(ABORT, 'the audit is only ever added to'); END"),
+        QStringLiteral("CREATE TRIGGER \"AUDIT_NO_DELETE\" BEFORE DELETE ON \"AUDIT\" "
+                       "BEGIN SELECT RAISE(ABORT, 'the audit is only ever added to'); END"),
+    };
+}
+
+namespace {
+const QStringList auditColumns = {QStringLiteral("ID"),       QStringLiteral("KDY"),     QStringLiteral("OPERATOR_KOD"),
+                                  QStringLiteral("OPERATOR"), QStringLiteral("OKNO"),    QStringLiteral("TABULKA"),
+                                  QStringLiteral("AKCE"),     QStringLiteral("KLIC"),    QStringLiteral("POLE"),
+                                  QStringLiteral("PRED"),     QStringLiteral("PO")};
+}
+
+StoreResult SqliteStore::openAudit(bool create)
+{
+    if (m_audit)
+        return {};
+    const QString path = auditPath();
+    const bool existed = QFileInfo::exists(path);
+    if (!existed && !create)
+        return {StoreStatus::NotFound, QStringLiteral("nothing recorded yet")};
+    sqlite3 *db = openPlain(path, SQLITE_OPEN_READWRITE | (existed ? 0 : SQLITE_OPEN_CREATE));
+    if (!db)
+        db = existed ? openPlain(path, SQLITE_OPEN_READONLY) : nullptr;
+    if (!db)
+        return {StoreStatus::Error, QStringLiteral("the audit %1 cannot be opened").arg(path)};
+    sqlite3_busy_handler(db, &SqliteStore::onBusy, this);
+    int rc = SQLITE_OK;
+    const QStringList columns = columnsOf(db, QStringLiteral("main"), "AUDIT", &rc);
+    StoreResult result;
+    if (rc != SQLITE_OK) {
+        result = failure(db, rc);
+    } else if (columns.isEmpty()) {
+        // Made in one transaction, so that no station finds the table without its triggers.
+        rc = exec(db, "BEGIN IMMEDIATE");
+        for (const QString &sql : auditSchemaSql())
+            if (rc == SQLITE_OK)
+                rc = exec(db, sql);
+        if (rc == SQLITE_OK)
+            rc = exec(db, "COMMIT");
+        if (rc != SQLITE_OK) {
+            result = failure(db, rc);
+            exec(db, "ROLLBACK");
+        }
+    } else if (columns != auditColumns) {
+        // Another program's file of that name is never written into.
+        result = {StoreStatus::NotADatabase, QStringLiteral("%1 is not the program's audit").arg(path)};
+    }
+    if (!result.ok()) {
+        sqlite3_close(db);
+        return result;
+    }
+    m_audit = db;
+    return {};
+}
+
+StoreResult SqliteStore::appendAudit(const std::vector<AuditEntry> &entries)
+{
+    if (!recording())
+        return {StoreStatus::Error, QStringLiteral("the audit is written only with the changes it records")};
+    StoreResult result;
+    sqlite3_stmt *st = prepare(m_txHost,
+                               QStringLiteral("INSERT INTO audit.\"AUDIT\" (\"KDY\", \"OPERATOR_KOD\", \"OPERATOR\", "
+                                              "\"OKNO\", \"TABULKA\", \"AKCE\", \"KLIC\", \"POLE\", \"PRED\", \"PO\") "
+                                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                               &result);
+    if (!st)
+        return result;
+    for (const AuditEntry &e : entries) {
+        int i = 1;
+        auto bindText = [&](const QString &t) {
+            const QByteArray b = t.toUtf8();
+            sqlite3_bind_text(st, i++, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        };
+        bindText(e.when);
+        sqlite3_bind_int64(st, i++, e.operatorKod);
+        bindText(e.operatorName);
+        bindText(e.window);
+        bindText(e.table);
+        sqlite3_bind_int(st, i++, int(e.action));
+        bindText(e.key);
+        bindText(e.field);
+        bindText(e.before);
+        bindText(e.after);
+        result = stepDone(m_txHost, st);
+        if (!result.ok())
+            return result;
+    }
+    return {};
+}
+
+StoreResult SqliteStore::readAudit(const AuditQuery &q, std::vector<AuditEntry> *out)
+{
+    out->clear();
+    const StoreResult opened = openAudit(false);
+    if (opened.status == StoreStatus::NotFound)
+        return {};
+    if (!opened.ok())
+        return opened;
+    QStringList conds;
+    if (!q.table.isEmpty())
+        conds << QStringLiteral("\"TABULKA\" = ?1");
+    if (q.byOperator)
+        conds << QStringLiteral("\"OPERATOR_KOD\" = ?2");
+    if (!q.from.isEmpty())
+        conds << QStringLiteral("\"KDY\" >= ?3");
+    if (!q.to.isEmpty())
+        conds << QStringLiteral("\"KDY\" <= ?4");
+    if (q.afterId > 0)
+        conds << (q.oldestFirst ? QStringLiteral("\"ID\" > ?5") : QStringLiteral("\"ID\" < ?5"));
+    QString sql = QStringLiteral("SELECT %1 FROM \"AUDIT\"").arg(QLatin1Char('"') + auditColumns.join(QStringLiteral("\", \"")) + QLatin1Char('"'));
+    if (!conds.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
+    // Newest first is the order the entries were written in, backwards: the order of the
+    // commits, whatever the stations' clocks say.
+    sql += q.oldestFirst ? QStringLiteral(" ORDER BY \"ID\"") : QStringLiteral(" ORDER BY \"ID\" DESC");
+    if (q.limit > 0)
+        sql += QStringLiteral(" LIMIT ?6");
+    StoreResult result;
+    sqlite3_stmt *st = prepare(m_audit, sql, &result);
+    if (!st)
+        return result;
+    const QByteArray table = q.table.toUtf8(), from = q.from.toUtf8(), to = q.to.toUtf8();
+    if (!q.table.isEmpty())
+        sqlite3_bind_text(st, 1, table.constData(), int(table.size()), SQLITE_TRANSIENT);
+    if (q.byOperator)
+        sqlite3_bind_int64(st, 2, q.operatorKod);
+    if (!q.from.isEmpty())
+        sqlite3_bind_text(st, 3, from.constData(), int(from.size()), SQLITE_TRANSIENT);
+    if (!q.to.isEmpty())
+        sqlite3_bind_text(st, 4, to.constData(), int(to.size()), SQLITE_TRANSIENT);
+    if (q.afterId > 0)
+        sqlite3_bind_int64(st, 5, q.afterId);
+    if (q.limit > 0)
+        sqlite3_bind_int(st, 6, q.limit);
+    auto text = [st](int col) {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, col));
+        return p ? QString::fromUtf8(p, sqlite3_column_bytes(st, col)) : QString();
+    };
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        AuditEntry e;
+        e.id = sqlite3_column_int64(st, 0);
+        e.when = text(1);
+        e.operatorKod = sqlite3_column_int64(st, 2);
+        e.operatorName = text(3);
+        e.window = text(4);
+        e.table = text(5);
+        e.action = AuditAction(sqlite3_column_int(st, 6));
+        e.key = text(7);
+        e.field = text(8);
+        e.before = text(9);
+        e.after = text(10);
+        out->push_back(std::move(e));
+    }
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) {
+        out->clear();
+        return failure(m_audit, rc);
+    }
+    return {};
 }
 
 // A table's file repaired is written afresh from its rows: the table and its rows as they are

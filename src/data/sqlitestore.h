@@ -43,7 +43,7 @@ public:
     StoreResult update(const Record &asRead, const Record &now) override;
     StoreResult remove(const Record &asRead) override;
     StoreResult replaceValue(TableId table, int field, const QVariant &oldValue, const QVariant &newValue,
-                             qint64 *changed) override;
+                             std::vector<Record> *changed) override;
     StoreResult upsertField(TableId table, int keyField, const QVariant &keyValue, int setField,
                             const QVariant &value) override;
 
@@ -51,6 +51,18 @@ public:
     StoreResult commit() override;
     void rollback() override;
     bool inTransaction() const override { return m_txHost != nullptr; }
+
+    StoreResult beginRecorded(const std::vector<TableId> &tables, int waitMs) override;
+    bool recording() const override { return m_txHost != nullptr && m_txRecording; }
+    StoreResult appendAudit(const std::vector<AuditEntry> &entries) override;
+    StoreResult readAudit(const AuditQuery &query, std::vector<AuditEntry> *out) override;
+
+    // The audit's file beside the tables ("audit.sqlite"), which the communication service
+    // never opens, and the SQL that makes its table, keys and the triggers that refuse any
+    // change or deletion of an entry.
+    static constexpr const char *auditFileName = "audit.sqlite";
+    QString auditPath() const;
+    static QStringList auditSchemaSql();
 
     StoreResult rebuildKeys(TableId table) override;
     StoreResult verify(TableId table, QString *problems) override;
@@ -80,6 +92,12 @@ private:
         QString schema;  // "main" or the alias of an attached file
     };
 
+    StoreResult startTransaction(const std::vector<TableId> &tables, int waitMs, bool recording);
+    // Opens the audit's file (made with its table when `create`); false with the reason when
+    // it is not there (not made yet) or not the program's audit.
+    StoreResult openAudit(bool create);
+    StoreResult attach(sqlite3 *host, const QString &path, const QString &alias);
+    void endTransaction(sqlite3 *host);
     Target target(TableId table) const;
     sqlite3_stmt *prepare(sqlite3 *db, const QString &sql, StoreResult *result);
     StoreResult failure(sqlite3 *db, int rc) const;
@@ -102,6 +120,8 @@ private:
     std::map<std::pair<sqlite3 *, QString>, sqlite3_stmt *> m_cache;
     sqlite3 *m_txHost = nullptr;
     std::map<TableId, QString> m_txAliases;  // tables in the transaction -> schema name on the host
+    bool m_txRecording = false;               // the audit's file is attached as "audit"
+    sqlite3 *m_audit = nullptr;               // the audit's own connection, for reading it
     int m_waitMs = lockWaitMs;  // how long the statement running now waits for a lock
     QElapsedTimer m_waited;     // since the wait for the lock began
     bool m_waiting = false;     // the wait hook runs

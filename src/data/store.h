@@ -64,6 +64,37 @@ struct PageRequest {
     static PageRequest forKey(const KeyDef &key);
 };
 
+// The audit of operator changes: one entry per field of a record the program inserted, changed
+// or deleted, kept in a table of the program's own that the communication service never sees.
+enum class AuditAction { Insert = 1, Change = 2, Delete = 3 };
+
+struct AuditEntry {
+    qint64 id = 0;             // given by the store, in the order the entries were written
+    QString when;              // local time, "yyyy-MM-dd HH:mm:ss"
+    qint64 operatorKod = 0;    // ADR:KOD of the person logged in; 0 for nobody
+    QString operatorName;      // the person's ADR:NAZEV; "—" for nobody
+    QString window;            // the procedure that wrote the record ("UpdateCARDS")
+    QString table;             // the table's label ("CARDS")
+    AuditAction action = AuditAction::Change;
+    QString key;               // the record's key ("CAR:ID=17")
+    QString field;             // the field ("CAR:KOD_RFID"); empty for a record without values
+    QString before;
+    QString after;
+};
+
+// Which entries of the audit to read: all conditions are required. A page goes on from the
+// entry `afterId` (exclusive) in the direction asked.
+struct AuditQuery {
+    QString table;              // a table's label; empty: every table
+    bool byOperator = false;
+    qint64 operatorKod = 0;     // with byOperator: the person (0: nobody logged in)
+    QString from;               // "yyyy-MM-dd HH:mm:ss", inclusive; empty: from the first
+    QString to;                 // "yyyy-MM-dd HH:mm:ss", inclusive; empty: to the last
+    bool oldestFirst = false;   // newest first unless asked
+    qint64 afterId = 0;         // 0: from the start of the order
+    int limit = 100;            // 0: every entry
+};
+
 class Store
 {
 public:
@@ -87,9 +118,10 @@ public:
     virtual StoreResult insertAsRead(const Record &record) = 0;
     virtual StoreResult update(const Record &asRead, const Record &now) = 0; // Changed if the row moved on
     virtual StoreResult remove(const Record &asRead) = 0;
-    // Sets `field` to `newValue` in every row where it is `oldValue` (relation rules).
+    // Sets `field` to `newValue` in every row where it is `oldValue` (relation rules); `changed`,
+    // when given, receives every row it changed, as it is now.
     virtual StoreResult replaceValue(TableId table, int field, const QVariant &oldValue,
-                                     const QVariant &newValue, qint64 *changed) = 0;
+                                     const QVariant &newValue, std::vector<Record> *changed) = 0;
     // Inserts the row or, when a row with the same value of the unique `keyField` exists, sets
     // `setField` there: one statement, committed on its own.
     virtual StoreResult upsertField(TableId table, int keyField, const QVariant &keyValue, int setField,
@@ -100,6 +132,17 @@ public:
     virtual StoreResult commit() = 0;
     virtual void rollback() = 0;
     virtual bool inTransaction() const = 0;
+
+    // A transaction as begin() makes it, which the audit joins: entries appended in it land with
+    // its changes or not at all.
+    virtual StoreResult beginRecorded(const std::vector<TableId> &tables, int waitMs) = 0;
+    // Whether the running transaction takes audit entries.
+    virtual bool recording() const = 0;
+    // Adds entries to the audit, inside a transaction begun by beginRecorded() only. The audit
+    // is only ever added to: nothing changes or deletes an entry.
+    virtual StoreResult appendAudit(const std::vector<AuditEntry> &entries) = 0;
+    // Reads entries of the audit (none when nothing was recorded yet).
+    virtual StoreResult readAudit(const AuditQuery &query, std::vector<AuditEntry> *out) = 0;
 
     virtual StoreResult rebuildKeys(TableId table) = 0;
     // Verifies the file and its keys; fills `problems` with what was found.

@@ -1,5 +1,7 @@
 #include "login.h"
 
+#include "audit.h"
+
 #include "datacontext.h"
 #include "errorreporter.h"
 #include "images.h"
@@ -186,8 +188,21 @@ bool Login::check()
         refuse();
         return false;
     }
+    rememberOperator();
     hashClearPassword();
     return true;
+}
+
+void Login::rememberOperator()
+{
+    // The person who logged in is the one the audit names for every change of this session;
+    // nobody in an empty new installation.
+    if (!m_personRead) {
+        Audit::clearOperator();
+        return;
+    }
+    const Record &person = context().file(TableId::ADR_DAT).record();
+    Audit::setOperator(person.integer(ADR::KOD), person.text(ADR::NAZEV));
 }
 
 void Login::hashClearPassword()

@@ -56,6 +56,7 @@ private:
     void closeWith(Response response);
     bool check();
     void hashClearPassword();
+    void rememberOperator();
     void refuse();
 
     QComboBox *m_people = nullptr;

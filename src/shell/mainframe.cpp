@@ -104,7 +104,9 @@ QStringList MainFrame::procedureNames()
     return {QStringLiteral("BrowseLOG_POKOJE"), QStringLiteral("BrowseCARDS"), QStringLiteral("BrowseGCU_POK"),
             QStringLiteral("Nastaveni"),        QStringLiteral("Kalendar"),    QStringLiteral("alarmGCU"),
             QStringLiteral("all_settings"),     QStringLiteral("BrowseAdresar"), QStringLiteral("BrowsePristupy"),
-            QStringLiteral("ExportDochazky")};
+            QStringLiteral("ExportDochazky"),
+
+QStringLiteral("HistorieZmen")};
 }
 
 QAction *MainFrame::addCommand(QMenu *menu, const QString &text, const QString &statusText, const QString &procedure)
@@ -142,6 +144,8 @@ void MainFrame::buildMenus()
     addCommand(settings, QStringLiteral("Nastavení alarm gcu"), QString(), QStringLiteral("alarmGCU"));
     addCommand(settings, QStringLiteral("Nastavení test"), QString(), QStringLiteral("all_settings"));
     addCommand(settings, QStringLiteral("Export docházky"), QString(), QStringLiteral("ExportDochazky"));
+    addCommand(settings, QStringLiteral("Historie změn"), QStringLiteral("Kdo co v programu změnil"),
+               QStringLiteral("HistorieZmen"));
 }
 
 void MainFrame::buildToolbar()

@@ -1,4 +1,6 @@
+#include "audit.h"
 #include "datacontext.h"
+#include "errorreporter.h"
 #include "pgstore.h"
 #include "scratchdir.h"
 #include "scriptedreporter.h"
@@ -35,6 +37,7 @@ private slots:
     void readOnlyRoleOpensForReading();
     void transactionRolledBackWholly();
     void checkRepairsKeysAndTheCzechOrder();
+    void auditRecordedInTheSameTransaction();
 };
 
 namespace {
@@ -733,6 +736,91 @@ void TstPgStore::checkRepairsKeysAndTheCzechOrder()
     DataContext::setServer(db.connection());
     QVERIFY(checkTables(QString()).sound());
     DataContext::setServer(QString());
+}
+
+// The audit on the server: a table of its own, written in the transaction of the change (a
+// cascade records every row it changed, a refused or failed change nothing), read newest first
+// a page at a time, and only ever added to.
+void TstPgStore::auditRecordedInTheSameTransaction()
+{
+    HALVANE_SERVER_DATABASE(db);
+    ScriptedReporter reporter;
+    Audit::setOperator(5, QStringLiteral("Petr Dvořák"));
+    setCurrentProcedure(QStringLiteral("UpdateGCU_POK"));
+    ServerContext ctx(db.connection());
+    FileManager &units = ctx->file(TableId::GCU_POK);
+    for (int id : {3, 4}) {
+        units.primeRecord();
+        units.record().setInteger(GCP::ID_GCU, id);
+        QVERIFY(units.insert().ok());
+    }
+    FileManager &log = ctx->file(TableId::LOG_POKOJE);
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(log.primeRecord());
+        log.record().setInteger(LPO::CTECKA, 3);
+        QVERIFY(log.insert().ok());
+    }
+    auto entries = [&](AuditQuery q = {}) {
+        q.limit = 0;
+        std::vector<AuditEntry> out;
+        const StoreResult r = ctx->store().readAudit(q, &out);
+        if (!r.ok())
+            qWarning("readAudit: %s", qPrintable(r.text));
+        return out;
+    };
+    const size_t before = entries().size();
+    QVERIFY(before > 0);
+
+    RelationManager &rel = ctx->relation(TableId::GCU_POK);
+    QVERIFY(rel.file().fetch(GCP::PRIMARY, {3}));
+    rel.file().record().setInteger(GCP::ID_GCU, 7);
+    QVERIFY(rel.update().ok());
+    std::vector<AuditEntry> all = entries();
+    QCOMPARE(all.size(), before + 4);
+    QStringList changed;
+    for (size_t i = 0; i < 4; ++i)
+        changed << all[i].table + QLatin1Char(' ') + all[i].field + QLatin1Char(' ') + all[i].before + QLatin1Char('>') +
+                       all[i].after;
+    changed.sort();
+    QCOMPARE(changed, (QStringList{QStringLiteral("GCU_POK GCP:ID_GCU 3>7"), QStringLiteral("LOG_POKOJE LPO:CTECKA 3>7"),
+                                   QStringLiteral("LOG_POKOJE LPO:CTECKA 3>7"), QStringLiteral("LOG_POKOJE LPO:CTECKA 3>7")}));
+    QCOMPARE(all.front().operatorName, QStringLiteral("Petr Dvořák"));
+    QCOMPARE(all.front().window, QStringLiteral("UpdateGCU_POK"));
+    QVERIFY(all.front().id > all.back().id);
+
+    // Refused (a duplicate number, a record another station changed): nothing recorded.
+    QVERIFY(rel.file().fetch(GCP::PRIMARY, {7}));
+    rel.file().record().setInteger(GCP::ID_GCU, 4);
+    QCOMPARE(rel.update().status, StoreStatus::Duplicate);
+    Station other(db.connection());
+    QVERIFY(other.ok());
+    QVERIFY(rel.file().fetch(GCP::PRIMARY, {7}));
+    QCOMPARE(other.exec(QStringLiteral("UPDATE \"GCU_POK\" SET \"NAZEV\" = 'jinde' WHERE \"ID_GCU\" = 7")), QString());
+    rel.file().record().setText(GCP::NAZEV, QStringLiteral("tady"));
+    QCOMPARE(rel.update().status, StoreStatus::Changed);
+    QCOMPARE(entries().size(), all.size());
+
+    // Pages newest first, and a table's own entries.
+    AuditQuery page;
+    page.limit = 2;
+    std::vector<AuditEntry> first;
+    QVERIFY(ctx->store().readAudit(page, &first).ok());
+    QCOMPARE(first.size(), size_t(2));
+    QCOMPARE(first[0].id, all[0].id);
+    page.afterId = first.back().id;
+    QVERIFY(ctx->store().readAudit(page, &first).ok());
+    QCOMPARE(first[0].id, all[2].id);
+    AuditQuery byTable;
+    byTable.table = QStringLiteral("GCU_POK");
+    for (const AuditEntry &e : entries(byTable))
+        QCOMPARE(e.table, QStringLiteral("GCU_POK"));
+
+    // Only ever added to, whoever asks.
+    for (const char *sql : {"UPDATE \"AUDIT\" SET \"PO\" = 'x'", "DELETE FROM \"AUDIT\"", "TRUNCATE \"AUDIT\""})
+        QVERIFY2(!other.exec(QString::fromLatin1(sql)).isEmpty(), sql);
+    QCOMPARE(entries().size(), all.size());
+    Audit::clearOperator();
+    setCurrentProcedure(QString());
 }
 
 QTEST_GUILESS_MAIN(TstPgStore)

@@ -177,7 +177,8 @@ void TstRelations::failureAnywhereInACascadeLeavesBothTables_data()
     QTest::addColumn<int>("failAt");
     QTest::newRow("unit write") << 0;
     QTest::newRow("log cascade") << 1;
-    QTest::newRow("commit") << 2;
+    QTest::newRow("audit") << 2;
+    QTest::newRow("commit") << 3;
 }
 
 void TstRelations::failureAnywhereInACascadeLeavesBothTables()

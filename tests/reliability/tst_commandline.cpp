@@ -1,7 +1,11 @@
+#include "audit.h"
+#include "datacontext.h"
+#include "errorreporter.h"
 #include "schema.h"
 #include "scratchdir.h"
 #include "settingsfile.h"
 #include "smallfilesystem.h"
+#include "tablefixtures.h"
 
 #include <QDate>
 #include <QDir>
@@ -30,6 +34,7 @@ private slots:
     void pdfOnAFullDiskLeavesNothingHalfWritten_data();
     void pdfOnAFullDiskLeavesNothingHalfWritten();
     void killedDemoIsCompletedByTheNextOne();
+    void auditPrintsTheHistory();
 
 private:
     ScratchDir m_demo;            // a demo installation, made once
@@ -259,6 +264,62 @@ void TstCommandLine::killedDemoIsCompletedByTheNextOne()
     qInfo("--demo killed %d times of %d while making the installation (a whole demo takes %d ms)",
           killedWhileMaking, kills, span);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+}
+
+// halvane audit: the history of the changes as text, oldest first, narrowed to days; a wrong
+// date and an output that cannot be written are told with their exit codes.
+void TstCommandLine::auditPrintsTheHistory()
+{
+    ScratchDir dir;
+    Audit::setOperator(7, QStringLiteral("Jana Nováková"));
+    setCurrentProcedure(QStringLiteral("UpdateGCU_POK"));
+    TableFixtures::addUnit(dir.path(), 3, QStringLiteral("Recepce"));
+    {
+        DataContext ctx(dir.path());
+        RelationManager &units = ctx.relation(TableId::GCU_POK);
+        QVERIFY(units.file().fetch(GCP::PRIMARY, {3}));
+        units.file().record().setText(GCP::NAZEV, QStringLiteral("Vstup; hlavní"));
+        QVERIFY(units.update().ok());
+    }
+    setCurrentProcedure(QString());
+    Audit::clearOperator();
+
+    const Outcome all = run({QStringLiteral("audit"), QStringLiteral("--data"), dir.path()});
+    QCOMPARE(all.code, 0);
+    const QStringList lines = all.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(lines.size() >= 2, qPrintable(all.out));
+    const QString today = QDate::currentDate().toString(QStringLiteral("d.M.yyyy"));
+    QVERIFY2(lines.first().startsWith(today + QLatin1Char(' ')), qPrintable(lines.first()));
+    QVERIFY2(lines.first().contains(QStringLiteral("  Jana Nováková (7)  UpdateGCU_POK  GCU_POK  Vložení  GCP:ID_GCU=3  "
+                                                    "GCP:ID_GCU: \"0\" -> \"3\"")),
+             qPrintable(lines.first()));
+    QVERIFY2(lines.last().endsWith(QStringLiteral("  Změna  GCP:ID_GCU=3  GCP:NAZEV: \"Recepce\" -> \"Vstup; hlavní\"")),
+             qPrintable(lines.last()));
+
+    const QString tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    const Outcome none = run({QStringLiteral("audit"), QStringLiteral("--from"), tomorrow, QStringLiteral("--data"), dir.path()});
+    QCOMPARE(none.code, 0);
+    QCOMPARE(none.out, QString());
+    QVERIFY2(none.err.contains(QStringLiteral("no changes recorded in that period")), qPrintable(none.err));
+    const Outcome sameDay = run({QStringLiteral("audit"), QStringLiteral("--from"), today, QStringLiteral("--to"), today,
+                                QStringLiteral("--data"), dir.path()});
+    QCOMPARE(sameDay.out, all.out);
+
+    const Outcome wrong = run({QStringLiteral("audit"), QStringLiteral("--from"), QStringLiteral("31.2.2026"),
+                               QStringLiteral("--data"), dir.path()});
+    QCOMPARE(wrong.code, 2);
+    QVERIFY2(wrong.err.contains(QStringLiteral("not a date: 31.2.2026")), qPrintable(wrong.err));
+    const Outcome backwards = run({QStringLiteral("audit"), QStringLiteral("--from"), tomorrow, QStringLiteral("--to"), today,
+                                   QStringLiteral("--data"), dir.path()});
+    QCOMPARE(backwards.code, 2);
+    const Outcome misplaced = run({QStringLiteral("check"), QStringLiteral("--from"), today, QStringLiteral("--data"), dir.path()});
+    QCOMPARE(misplaced.code, 2);
+
+    if (QFileInfo::exists(QStringLiteral("/dev/full"))) {
+        const Outcome full = run({QStringLiteral("audit"), QStringLiteral("--data"), dir.path()}, QString(),
+                                 QStringLiteral("/dev/full"));
+        QCOMPARE(full.code, 3);
+    }
 }
 
 QTEST_GUILESS_MAIN(TstCommandLine)

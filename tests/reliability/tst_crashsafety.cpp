@@ -140,6 +140,13 @@ void TstCrashSafety::everyKillLeavesWholeCascades()
             // Opened as the program opens them: a hot journal is rolled back on the first read.
             DataContext ctx(dir.path());
             problems = checkCascades(ctx, {&unit, &person}, out);
+            // And the audit of the changes, as "Historie změn" reads it.
+            std::vector<AuditEntry> newest;
+            AuditQuery q;
+            q.limit = 1;
+            const StoreResult read = ctx.store().readAudit(q, &newest);
+            if (!read.ok())
+                problems << QStringLiteral("audit not read: ") + read.text;
         }
         const Journals after = journalsIn(dir.path(), started);
         if (after.hot > 0)
@@ -175,13 +182,14 @@ void TstCrashSafety::everyKillLeavesWholeCascades()
     QVERIFY(unit.committed > 0 && person.committed > 0);
 }
 
-// The process dies at every sync of one renumbering of the unit (GCU_POK and its log LOG_POKOJE,
-// one transaction over two files, so with a super-journal): before the super-journal was synced,
-// after the journals were told of it, while the files were written. Right after each death,
+// The process dies at every sync of one renumbering of the unit (GCU_POK and its log LOG_POKOJE
+// with the audit of the change, one transaction over three files, so with a super-journal):
+// before the super-journal was synced, after the journals were told of it, while the files were
+// written. Right after each death,
 // before anything opened the files, the stale super-journals are removed: one that a journal
 // still refers to must stay (without it SQLite would take the half-written change for
-// committed), so the program then finds the unit renumbered in both files or in neither. After
-// all the deaths, check leaves no super-journal behind.
+// committed), so the program then finds the unit renumbered in both files and recorded in the
+// audit, or none of it. After all the deaths, check leaves no super-journal behind.
 void TstCrashSafety::checkRemovesOnlyStaleSuperJournals()
 {
     ScratchDir dir;
@@ -208,11 +216,23 @@ void TstCrashSafety::checkRemovesOnlyStaleSuperJournals()
     };
     auto superJournals = [&] { return QDir(dir.path()).entryList({QStringLiteral("*-mj*")}, QDir::Files); };
 
+    // The first renumbering makes the audit's file as well: the syncs counted are the second's.
+    QCOMPARE(renumberOnce(QStringLiteral("sync:2000000000")).first, 0);
     const auto whole = renumberOnce(QStringLiteral("sync:2000000000"));
     static const QRegularExpression syncsLine(QStringLiteral("calls: .* sync (\\d+) "));
     const QRegularExpressionMatch m = syncsLine.match(whole.second);
     QVERIFY2(whole.first == 0 && m.hasMatch(), qPrintable(whole.second));
     const int syncs = m.captured(1).toInt();
+    // Every renumbering that landed is in the audit with all its rows (the unit and each log
+    // entry it carried the number into), and one that did not land left no entry.
+    auto auditEntries = [&](DataContext &ctx) {
+        std::vector<AuditEntry> entries;
+        AuditQuery q;
+        q.limit = 0;
+        return ctx.store().readAudit(q, &entries).ok() ? qint64(entries.size()) : -1;
+    };
+    qint64 renumberings = 2;
+    bool onUnitB = false;
     int left = 0, kept = 0;
     QStringList wrong;
     for (int n = 1; n <= syncs; ++n) {
@@ -229,11 +249,17 @@ void TstCrashSafety::checkRemovesOnlyStaleSuperJournals()
         const qint64 unitsA = countOf(ctx, TableId::GCU_POK, {{GCP::ID_GCU, Condition::Eq, unitA}}, &ok);
         const qint64 unitsB = countOf(ctx, TableId::GCU_POK, {{GCP::ID_GCU, Condition::Eq, unitB}}, &ok);
         const qint64 rows = countOf(ctx, TableId::LOG_POKOJE, {}, &ok);
+        if (ok && (unitsB == 1) != onUnitB) {
+            ++renumberings;
+            onUnitB = unitsB == 1;
+        }
+        const qint64 recorded = auditEntries(ctx);
         const bool intact = ok && rows == logRows && unitsA + unitsB == 1 && (unitsA ? onA : onB) == linked &&
-                           (unitsA ? onB : onA) == 0;
+                           (unitsA ? onB : onA) == 0 && recorded == renumberings * (1 + linked);
         if (!intact)
-            wrong << QStringLiteral("died at sync %1 (super-journals %2): units %3/%4, log %5/%6 of %7")
-                         .arg(n).arg(before.join(QLatin1Char(' '))).arg(unitsA).arg(unitsB).arg(onA).arg(onB).arg(rows);
+            wrong << QStringLiteral("died at sync %1 (super-journals %2): units %3/%4, log %5/%6 of %7, audit %8 of %9")
+                         .arg(n).arg(before.join(QLatin1Char(' '))).arg(unitsA).arg(unitsB).arg(onA).arg(onB).arg(rows)
+                         .arg(recorded).arg(renumberings * (1 + linked));
     }
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
     // Some deaths left a super-journal a journal still referred to, and it was kept.

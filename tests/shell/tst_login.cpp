@@ -1,3 +1,4 @@
+#include "audit.h"
 #include "datacontext.h"
 #include "demogenerator.h"
 #include "login.h"
@@ -43,6 +44,7 @@ private slots:
     void demoLoginsOfTheReadme();
     void hashedOrClearStoredPassword_data();
     void hashedOrClearStoredPassword();
+    void loginRemembersThePersonForTheAudit();
     void clearPasswordLeavesNoTraceAfterItsUpgrade();
 };
 
@@ -480,6 +482,39 @@ void tst_Login::hashedOrClearStoredPassword()
     QVERIFY(PasswordHash::isHashed(now));
     QVERIFY(PasswordHash::matches(password, now));
     QVERIFY(!PasswordHash::matches(QStringLiteral("tajne 1"), now));
+}
+
+// The person who logged in is the one the audit names for the session's changes, already for
+// the password the login itself hashes; nobody ("—") when the address book is empty.
+void tst_Login::loginRemembersThePersonForTheAudit()
+{
+    {
+        LoginFixture f;
+        f.seed(1, QString::fromUtf8("Adámek Aleš"), QStringLiteral("heslo"));
+        f.seed(2, QString::fromUtf8("Bílá Běla"), QStringLiteral("jine"));
+        f.open();
+        f.choose("Adámek Aleš");
+        f.type("heslo");
+        QTest::mouseClick(f.login->okButton(), Qt::LeftButton);
+        QVERIFY(f.ends.isEmpty());
+        const Audit::Operator op = Audit::currentOperator();
+        QCOMPARE(op.kod, 1);
+        QCOMPARE(op.name, QString::fromUtf8("Adámek Aleš"));
+        AuditQuery q;
+        q.limit = 1;
+        std::vector<AuditEntry> last;
+        QVERIFY(f.context->store().readAudit(q, &last).ok());
+        QCOMPARE(int(last.size()), 1);
+        QCOMPARE(last.front().field, QStringLiteral("ADR:PASS"));
+        QCOMPARE(last.front().operatorKod, 1);
+        QCOMPARE(last.front().window, QStringLiteral("Login"));
+    }
+    LoginFixture empty;
+    empty.open();
+    QTest::mouseClick(empty.login->okButton(), Qt::LeftButton);
+    QVERIFY(empty.ends.isEmpty());
+    QCOMPARE(Audit::currentOperator().kod, 0);
+    QCOMPARE(Audit::currentOperator().name, QStringLiteral("—"));
 }
 
 // SQLite leaves the bytes of a value written over in the page's free space unless told to wipe

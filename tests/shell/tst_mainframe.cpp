@@ -240,6 +240,8 @@ void tst_MainFrame::menuTree()
         {QStringLiteral("Nastaveni"), QStringLiteral("Nastavení alarm gcu"), QString(), QStringLiteral("alarmGCU")},
         {QStringLiteral("Nastaveni"), QStringLiteral("Nastavení test"), QString(), QStringLiteral("all_settings")},
         {QStringLiteral("Nastaveni"), QStringLiteral("Export docházky"), QString(), QStringLiteral("ExportDochazky")},
+        {QStringLiteral("Nastaveni"), QStringLiteral("Historie změn"), QStringLiteral("Kdo co v programu změnil"),
+         QStringLiteral("HistorieZmen")},
     };
     const QList<MenuItem> actual = menuItems(frame);
     QCOMPARE(actual.size(), expected.size());

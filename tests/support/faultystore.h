@@ -21,9 +21,13 @@ public:
     StoreResult insert(Record &r) override { return fault() ? injected() : SqliteStore::insert(r); }
     StoreResult update(const Record &a, const Record &b) override { return fault() ? injected() : SqliteStore::update(a, b); }
     StoreResult remove(const Record &a) override { return fault() ? injected() : SqliteStore::remove(a); }
-    StoreResult replaceValue(TableId t, int f, const QVariant &o, const QVariant &n, qint64 *c) override
+    StoreResult replaceValue(TableId t, int f, const QVariant &o, const QVariant &n, std::vector<Record> *c) override
     {
         return fault() ? injected() : SqliteStore::replaceValue(t, f, o, n, c);
+    }
+    StoreResult appendAudit(const std::vector<AuditEntry> &e) override
+    {
+        return fault() ? injected() : SqliteStore::appendAudit(e);
     }
     StoreResult commit() override
     {
