@@ -229,7 +229,7 @@ void TstUpdateADR_DAT::failedSaveStillLeavesTheSignal()
     putState(t.path(), 1, 0);
     FaultyContexts faulty;
     t.ctx();                    // made now, over a faulty store
-    faulty.last()->failAt = 1;  // write 0 reserves the code, write 1 is the person's save
+    faulty.last()->failAt = 3;  // writes 0 to 2 reserve the code (its insert, record and commit), 3 is the save
     QPointer<UpdateADR_DAT> form = t.openForm<UpdateADR_DAT>(Request::Insert);
     type(form->name(), QStringLiteral("Nezapsaný"));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);  // "Chyba při ukládání": No
