@@ -4,6 +4,7 @@
 #include "csvtext.h"
 #include "decimaltext.h"
 #include "errorreporter.h"
+#include "transaction.h"
 
 #include <QDateTime>
 #include <QMutex>
@@ -239,16 +240,14 @@ StoreResult recordedWrite(Store &store, const std::vector<TableId> &tables, int 
             r = store.appendAudit(made);
         return r;
     }
-    StoreResult r = store.beginRecorded(tables, waitMs);
-    if (!r.ok())
-        return r;
-    r = write(&made);
+    Transaction tx(store);
+    StoreResult r = tx.beginRecorded(tables, waitMs);
+    if (r.ok())
+        r = write(&made);
     if (r.ok() && !made.empty())
         r = store.appendAudit(made);
     if (r.ok())
-        r = store.commit();
-    else
-        store.rollback();
+        r = tx.commit();
     return r;
 }
 

@@ -9,6 +9,7 @@
 #include "passwordhash.h"
 #include "settingsfile.h"
 #include "stddatetime.h"
+#include "transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,59 +91,42 @@ class LogWriter
 public:
     LogWriter(Store &store, int batch)
         : m_store(store)
+        , m_tx(store)
         , m_batch(std::max(1, batch))
     {
-    }
-    ~LogWriter()
-    {
-        if (m_open)
-            m_store.rollback();
     }
 
     bool add(Record &row, QString *error)
     {
-        if (!m_open && !begin(error))
+        if (!m_tx.isOpen()) {
+            if (!check(m_tx.begin({TableId::LOG_POKOJE}, 2000), error))
+                return false;
+            m_inBatch = 0;
+        }
+        if (!check(m_store.insert(row), error))
             return false;
-        const StoreResult r = m_store.insert(row);
-        if (!r.ok())
-            return fail(r, error);
         if (++m_inBatch >= m_batch)
-            return commit(error);
+            return check(m_tx.commit(), error);
         return true;
     }
 
-    bool finish(QString *error) { return !m_open || commit(error); }
+    bool finish(QString *error) { return !m_tx.isOpen() || check(m_tx.commit(), error); }
 
 private:
-    bool begin(QString *error)
+    bool check(const StoreResult &r, QString *error)
     {
-        const StoreResult r = m_store.begin({TableId::LOG_POKOJE}, 2000);
-        if (!r.ok())
-            return fail(r, error);
-        m_open = true;
-        m_inBatch = 0;
-        return true;
-    }
-    bool commit(QString *error)
-    {
-        m_open = false;
-        const StoreResult r = m_store.commit();
-        return r.ok() || fail(r, error);
-    }
-    bool fail(const StoreResult &r, QString *error)
-    {
-        if (m_open)
-            m_store.rollback();
-        m_open = false;
+        if (r.ok())
+            return true;
+        m_tx.rollback();
         if (error)
             *error = r.text;
         return false;
     }
 
     Store &m_store;
+    Transaction m_tx;
     int m_batch;
     int m_inBatch = 0;
-    bool m_open = false;
 };
 
 // One row of the log before it is written.
@@ -442,16 +426,13 @@ bool Demo::writeMasterData(QString *error)
     Store &store = m_ctx.store();
     const std::vector<TableId> tables = {TableId::ADR_DAT, TableId::CARDS, TableId::KAT_DAT, TableId::GCU_POK,
                                          TableId::GCU_ALARM, TableId::KALENDAR, TableId::SETINGS, TableId::STATE};
-    const StoreResult begun = store.begin(tables, 2000);
+    Transaction tx(store);
+    const StoreResult begun = tx.begin(tables, 2000);
     if (!begun.ok()) {
         if (error)
             *error = begun.text;
         return false;
     }
-    auto fail = [&] {
-        store.rollback();
-        return false;
-    };
 
     // Card categories.
     {
@@ -460,13 +441,13 @@ bool Demo::writeMasterData(QString *error)
         r.setText(DAT::KATEGORIE, QStringLiteral("Zaměstnanci"));
         r.setInteger(DAT::CENA, 15000);  // the deposit for a card, 150.00
         if (!insert(TableId::KAT_DAT, r, error))
-            return fail();
+            return false;
         r.clear();
         r.setInteger(DAT::KOD, 2);
         r.setText(DAT::KATEGORIE, QStringLiteral("Vedení"));
         r.setInteger(DAT::CENA, 0);
         if (!insert(TableId::KAT_DAT, r, error))
-            return fail();
+            return false;
     }
 
     // Door units.
@@ -486,7 +467,7 @@ bool Demo::writeMasterData(QString *error)
             r.setInteger(GCP::ZPOZDENI_RELE, 10);
         }
         if (!insert(TableId::GCU_POK, r, error))
-            return fail();
+            return false;
     }
 
     // Alarm outputs: the main entrance and the server room.
@@ -499,7 +480,7 @@ bool Demo::writeMasterData(QString *error)
             r.setInteger(ALR::CISLO_GCU, alarms[i][1]);
             r.setInteger(ALR::ALARM_VYSTUP, alarms[i][2]);
             if (!insert(TableId::GCU_ALARM, r, error))
-                return fail();
+                return false;
         }
     }
 
@@ -517,7 +498,7 @@ bool Demo::writeMasterData(QString *error)
                 r.setInteger(KAL::PRACOVNICH_HODIN, days * 8);
                 r.setText(KAL::NAZEV, DemoGenerator::monthName(month) + QLatin1Char(' ') + QString::number(year));
                 if (!insert(TableId::KALENDAR, r, error))
-                    return fail();
+                    return false;
             }
         }
     }
@@ -530,14 +511,14 @@ bool Demo::writeMasterData(QString *error)
         r.setInteger(SET::ODPOLEDNI_DO, StdDateTime::fromHms(20, 0));
         r.setInteger(SET::NOCNI_DO, StdDateTime::fromHms(4, 0));
         if (!insert(TableId::SETINGS, r, error))
-            return fail();
+            return false;
         Record s(TableId::STATE);
         s.setInteger(STA::ID, 1);
         s.setInteger(STA::READY2UPDATE, 0);
         s.setInteger(STA::UPDATEDATESTAMP, StdDateTime::fromQDate(m_today));
         s.setInteger(STA::UPDATETIMESTAMP, StdDateTime::fromHms(6, 0));
         if (!insert(TableId::STATE, s, error))
-            return fail();
+            return false;
     }
 
     // People and their cards.
@@ -610,15 +591,15 @@ bool Demo::writeMasterData(QString *error)
         r.setText(ADR::PASS, PasswordHash::hash(i == 0 ? QStringLiteral("demo") : QString::number(100 + i), salts));
         r.setInteger(ADR::GSM, p.profile.gsm ? 1 : 0);
         if (!insert(TableId::ADR_DAT, r, error))
-            return fail();
+            return false;
         if (!p.lostCard.isEmpty() && !addCard(p, p.lostCard, false))
-            return fail();
+            return false;
         if (!addCard(p, p.card, true))
-            return fail();
+            return false;
         m_people.push_back(p);
     }
 
-    const StoreResult committed = store.commit();
+    const StoreResult committed = tx.commit();
     if (!committed.ok()) {
         if (error)
             *error = committed.text;

@@ -2,6 +2,7 @@
 
 #include "pgstore.h"
 #include "sqlitestore.h"
+#include "transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,9 +114,10 @@ bool copy(const QString &from, const QString &to, std::vector<Copied> *copied, Q
     for (TableId t : sourceTables)
         if (source->open(t, &text) == OpenState::NotADatabase || !source->isOpen(t))
             return failWith(QStringLiteral("the table %1 of %2 cannot be read: %3").arg(label(t), from, text));
+    Transaction tx(*target);
     // Whatever was made on the target is taken away again when the copy fails.
     auto undo = [&](const QString &reason) {
-        target->rollback();
+        tx.rollback();
         for (const TableDef *def : allTables())
             target->close(def->id);
         if (auto *server = dynamic_cast<PgStore *>(target.get()))
@@ -132,7 +134,7 @@ bool copy(const QString &from, const QString &to, std::vector<Copied> *copied, Q
             return undo(QStringLiteral("the table %1 cannot be made in %2: %3").arg(label(def->id), to, text));
         all.push_back(def->id);
     }
-    StoreResult r = target->begin(all, PgStore::lockWaitMs);
+    StoreResult r = tx.begin(all, PgStore::lockWaitMs);
     if (!r.ok())
         return undo(QStringLiteral("the copy cannot begin: %1").arg(r.text));
     for (TableId t : sourceTables) {
@@ -142,7 +144,7 @@ bool copy(const QString &from, const QString &to, std::vector<Copied> *copied, Q
             return undo(QStringLiteral("copying %1 failed: %2").arg(label(t), r.text));
         copied->push_back(c);
     }
-    r = target->commit();
+    r = tx.commit();
     if (!r.ok())
         return undo(QStringLiteral("the copy cannot be committed: %1").arg(r.text));
     return true;
