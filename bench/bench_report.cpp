@@ -113,7 +113,7 @@ public:
         PageRequest req = PageRequest::forKey(tableDef(TableId::KALENDAR), KAL::KeyMesic);
         req.limit = 0;
         std::vector<Record> rows;
-        const OpResult r = m_ctx.file(TableId::KALENDAR).readPage(req, &rows);
+        const StoreResult r = m_ctx.file(TableId::KALENDAR).readPage(req, &rows);
         if (!r.ok()) {
             *error = r.text;
             return false;
@@ -139,7 +139,7 @@ private:
         req.limit = 10000;
         std::vector<Record> rows;
         for (;;) {
-            const OpResult r = m_ctx.file(TableId::LOG_POKOJE).readPage(req, &rows);
+            const StoreResult r = m_ctx.file(TableId::LOG_POKOJE).readPage(req, &rows);
             if (!r.ok()) {
                 *error = r.text;
                 return false;

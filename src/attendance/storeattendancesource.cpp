@@ -61,7 +61,7 @@ StoreAttendanceSource::StoreAttendanceSource(DataContext &context)
 bool StoreAttendanceSource::read(TableId table, const PageRequest &request,
                                  std::vector<Record> *rows, QString *error)
 {
-    const OpResult r = m_context.file(table).readPage(request, rows);
+    const StoreResult r = m_context.file(table).readPage(request, rows);
     if (r.ok())
         return true;
     m_failedTable = table;

@@ -89,9 +89,9 @@ bool UpdateKalendar::validate()
     query.where = {{KAL::ROK, Condition::Eq, QVariant::fromValue<qint64>(rok)},
                    {KAL::MESIC, Condition::Eq, QVariant::fromValue<qint64>(mesic)},
                    {KAL::KOD, Condition::Ne, QVariant::fromValue<qint64>(r.integer(KAL::KOD))}};
-    const OpResult read = fm.readPage(query, &others);
+    const StoreResult read = fm.readPage(query, &others);
     if (!read.ok()) {
-        reportFailure(read, Operation::Read, fm.def(), true);
+        reportFailure(read, fm.def(), true);
         focusFirstField();
         return false;
     }

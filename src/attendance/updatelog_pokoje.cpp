@@ -138,9 +138,9 @@ QString UpdateLOG_POKOJE::personName(qint32 kod)
     request.where = {{ADR::KOD, Condition::Eq, qlonglong(kod)}};
     request.limit = 1;
     std::vector<Record> rows;
-    const OpResult r = people.readPage(request, &rows);
+    const StoreResult r = people.readPage(request, &rows);
     if (!r.ok()) {
-        reportFailure(r, Operation::Read, people.def(), true);
+        reportFailure(r, people.def(), true);
         return QString();
     }
     return rows.empty() ? QString() : rows.front().text(ADR::NAZEV);

@@ -56,7 +56,7 @@ bool CardHolderCombo::fillPeople()
         PageRequest request = PageRequest::forKey(m_people.def(), ADR::KeyNazev);
         request.limit = 0;  // the whole address book
         std::vector<Record> rows;
-        const OpResult result = m_people.readPage(request, &rows);
+        const StoreResult result = m_people.readPage(request, &rows);
         if (result.ok()) {
             const Picture name = Picture::parse(QStringLiteral("@s52"));
             const Picture code = Picture::parse(QStringLiteral("@N4"));
@@ -69,7 +69,7 @@ bool CardHolderCombo::fillPeople()
                 m_model->appendRow({nameItem, codeItem});
             }
         } else {
-            reportFailure(result, Operation::Read, m_people.def(), false);
+            reportFailure(result, m_people.def(), false);
             ok = false;
         }
     }
@@ -115,7 +115,7 @@ void CardHolderCombo::choose(int index)
     // The person is read again into a record of its own: the form's person buffer (that of the
     // people window the form may have been started from) stays as it is.
     Record person(TableId::ADR_DAT);
-    if (m_people.use() && m_people.store().readByRowId(TableId::ADR_DAT, rowId, &person).ok())
+    if (m_people.readRow(rowId, &person).ok())
         m_chosenCode = person.integer(ADR::KOD);
 }
 

@@ -398,10 +398,10 @@ bool Demo::insert(TableId table, const Record &r, QString *error)
 {
     FileManager &fm = m_ctx.file(table);
     fm.record() = r;
-    const OpResult result = fm.insert();
+    const StoreResult result = fm.insert();
     if (!result.ok()) {
         if (error)
-            *error = result.kind == OpResult::OutOfRange
+            *error = result.status == StoreStatus::OutOfRange
                          ? QStringLiteral("%1: hodnota mimo rozsah").arg(fm.def().qualifiedName(result.field))
                          : result.text;
         return false;

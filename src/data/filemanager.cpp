@@ -5,17 +5,6 @@
 #include "errorreporter.h"
 #include "fieldlimits.h"
 
-OpResult OpResult::fromStore(const StoreResult &r)
-{
-    OpResult o;
-    if (!r.ok()) {
-        o.kind = Store;
-        o.status = r.status;
-        o.text = r.text;
-    }
-    return o;
-}
-
 FileManager::FileManager(DataContext &context, TableId table)
     : m_context(context)
     , m_table(table)
@@ -87,12 +76,11 @@ bool FileManager::use()
     return false;
 }
 
-OpResult FileManager::unavailable() const
+StoreResult FileManager::unavailable(Operation op) const
 {
     if (!m_unusable && !m_openFailure.ok())
-        return OpResult::fromStore(m_openFailure);
-    return OpResult{OpResult::Store, StoreStatus::Error,
-                    QStringLiteral("table %1 not available").arg(QLatin1String(def().externalName))};
+        return m_openFailure.of(op);
+    return {StoreStatus::Error, QStringLiteral("table %1 not available").arg(QLatin1String(def().externalName)), op};
 }
 
 bool FileManager::isReadOnly()
@@ -197,13 +185,13 @@ void FileManager::abandonReservation()
     }
 }
 
-OpResult FileManager::insert()
+StoreResult FileManager::insert()
 {
     if (!use())
-        return unavailable();
+        return unavailable(Operation::Insert);
     const int bad = FieldLimits::fitRecord(m_record);
     if (bad >= 0)
-        return OpResult{OpResult::OutOfRange, StoreStatus::Ok, QString(), bad};
+        return {StoreStatus::OutOfRange, QString(), Operation::Insert, bad};
     StoreResult r;
     if (m_reserved) {
         // Written over its reservation: recorded as the insert it completes, with the values
@@ -228,16 +216,16 @@ OpResult FileManager::insert()
     }
     if (r.ok())
         markAsRead();
-    return OpResult::fromStore(r);
+    return r.of(Operation::Insert);
 }
 
-OpResult FileManager::update()
+StoreResult FileManager::update()
 {
     if (!use())
-        return unavailable();
+        return unavailable(Operation::Change);
     const int bad = FieldLimits::fitRecord(m_record, &m_asRead);
     if (bad >= 0)
-        return OpResult{OpResult::OutOfRange, StoreStatus::Ok, QString(), bad};
+        return {StoreStatus::OutOfRange, QString(), Operation::Change, bad};
     Record now = m_record;
     now.setRowId(m_asRead.rowId());
     const StoreResult r = withKeyRepair([&] {
@@ -249,18 +237,18 @@ OpResult FileManager::update()
             m_record.setRowId(m_record.integer(def().rowIdField));
         markAsRead();
     }
-    return OpResult::fromStore(r);
+    return r.of(Operation::Change);
 }
 
-OpResult FileManager::remove()
+StoreResult FileManager::remove()
 {
     if (!use())
-        return unavailable();
+        return unavailable(Operation::Delete);
     const Record blank(m_table);
     const StoreResult r = withKeyRepair([&] {
         return recorded(oneRecord(AuditAction::Delete, m_asRead, blank, [&] { return store().remove(m_asRead); }));
     });
-    return OpResult::fromStore(r);
+    return r.of(Operation::Delete);
 }
 
 bool FileManager::fetch(int key, const std::vector<QVariant> &values)
@@ -282,39 +270,43 @@ bool FileManager::fetch(int key, const std::vector<QVariant> &values)
 
 bool FileManager::fetchRow(qint64 rowId)
 {
-    if (!use())
-        return false;
-    Record rec;
-    const StoreResult r = withKeyRepair([&] { return store().readByRowId(m_table, rowId, &rec); });
-    if (!r.ok())
+    Record rec(m_table);
+    if (!readRow(rowId, &rec).ok())
         return false;
     m_record = rec;
     markAsRead();
     return true;
 }
 
-OpResult FileManager::readPage(const PageRequest &request, std::vector<Record> *out)
+StoreResult FileManager::readRow(qint64 rowId, Record *out)
+{
+    if (!use())
+        return unavailable();
+    return withKeyRepair([&] { return store().readByRowId(m_table, rowId, out); });
+}
+
+StoreResult FileManager::readPage(const PageRequest &request, std::vector<Record> *out)
 {
     if (!use()) {
         out->clear();
         return unavailable();
     }
-    return OpResult::fromStore(withKeyRepair([&] { return store().readPage(m_table, request, out); }));
+    return withKeyRepair([&] { return store().readPage(m_table, request, out); });
 }
 
-OpResult FileManager::count(const std::vector<Condition> &where, qint64 *out)
+StoreResult FileManager::count(const std::vector<Condition> &where, qint64 *out)
 {
     *out = 0;
     if (!use())
         return unavailable();
-    return OpResult::fromStore(withKeyRepair([&] { return store().count(m_table, where, out); }));
+    return withKeyRepair([&] { return store().count(m_table, where, out); });
 }
 
-bool isUnknownFailure(const OpResult &result)
+bool isUnknownFailure(const StoreResult &result)
 {
-    if (result.kind != OpResult::Store)
-        return false;
     switch (result.status) {
+    case StoreStatus::Ok:
+    case StoreStatus::OutOfRange:
     case StoreStatus::Duplicate:
     case StoreStatus::Changed:
     case StoreStatus::Busy:
@@ -325,11 +317,12 @@ bool isUnknownFailure(const OpResult &result)
     }
 }
 
-MessageId messageFor(const OpResult &result, Operation op, bool fromForm)
+MessageId messageFor(const StoreResult &result, bool fromForm)
 {
-    if (result.kind == OpResult::OutOfRange)
-        return MessageId::ValueOutOfRange;
+    const Operation op = result.operation;
     switch (result.status) {
+    case StoreStatus::OutOfRange:
+        return MessageId::ValueOutOfRange;
     case StoreStatus::Duplicate:
         return MessageId::DuplicateKey;
     case StoreStatus::Changed:
@@ -353,12 +346,12 @@ MessageId messageFor(const OpResult &result, Operation op, bool fromForm)
     return MessageId::UpdateFailed;
 }
 
-void reportFailure(const OpResult &result, Operation op, const TableDef &def, bool fromForm)
+void reportFailure(const StoreResult &result, const TableDef &def, bool fromForm)
 {
     MessageArgs args;
     args.file = QString::fromLatin1(def.externalName);
     args.errorText = result.text;
     if (result.field >= 0)
         args.field = def.qualifiedName(result.field);
-    reportMessage(messageFor(result, op, fromForm), args);
+    reportMessage(messageFor(result, fromForm), args);
 }

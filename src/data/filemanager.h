@@ -9,19 +9,6 @@
 
 class DataContext;
 
-// What a write or read ended in. `field` names the field whose value did not fit, when that
-// was the reason (status Ok is never combined with a field).
-struct OpResult {
-    enum Kind { Ok, OutOfRange, Store } kind = Ok;
-    StoreStatus status = StoreStatus::Ok;
-    QString text;
-    int field = -1;
-    bool ok() const { return kind == Ok; }
-    static OpResult fromStore(const StoreResult &r);
-};
-
-enum class Operation { Insert, Change, Delete, Read };
-
 // The file manager of one table in one window context: its record buffer, its counted opens,
 // priming with automatic numbering, and the single-table reads and writes. Every write is one
 // transaction with its entries in the audit of operator changes (Audit), or joins the
@@ -46,7 +33,7 @@ public:
     bool isReadOnly();
     // What an operation returns when use() failed: the reason of a failed open that a later
     // use may get past (locked, unreadable), or "table ... not available".
-    OpResult unavailable() const;
+    StoreResult unavailable(Operation op = Operation::Read) const;
 
     Record &record() { return m_record; }
     const Record &asRead() const { return m_asRead; }
@@ -62,23 +49,26 @@ public:
     // Deletes the record reserved for an insert that was given up.
     void abandonReservation();
 
-    OpResult insert();   // the buffer as a new record (over its reservation, if it has one)
-    OpResult update();   // the buffer over the record as read, this table alone
-    OpResult remove();   // the record as read, this table alone
+    StoreResult insert();   // the buffer as a new record (over its reservation, if it has one)
+    StoreResult update();   // the buffer over the record as read, this table alone
+    StoreResult remove();   // the record as read, this table alone
 
     // Reads the first record whose leading key fields equal `values`, into the buffer.
     bool fetch(int key, const std::vector<QVariant> &values);
+    // Reads the record of the row identity into the buffer.
     bool fetchRow(qint64 rowId);
-    OpResult readPage(const PageRequest &request, std::vector<Record> *out);
-    OpResult count(const std::vector<Condition> &where, qint64 *out);
-
-    Store &store();
+    // Reads the record of the row identity into `out`, leaving the buffer as it is (NotFound
+    // when there is none).
+    StoreResult readRow(qint64 rowId, Record *out);
+    StoreResult readPage(const PageRequest &request, std::vector<Record> *out);
+    StoreResult count(const std::vector<Condition> &where, qint64 *out);
 
     // How long a single write waits for another station's lock, in ms.
     static constexpr int writeWaitMs = 10000;
 
 private:
     friend class RelationManager;
+    Store &store();
     // Runs a store call; a damaged key is reported, rebuilt, and the call made once more.
     template<typename F> StoreResult withKeyRepair(F &&call);
     // Runs a write of this table with the entries it gives, as one recorded transaction.
@@ -96,7 +86,7 @@ private:
 
 // Reports a failed operation with the message of the table: from a form, a record changed by
 // another station gets the text that mentions Ctrl+H.
-void reportFailure(const OpResult &result, Operation op, const TableDef &def, bool fromForm);
+void reportFailure(const StoreResult &result, const TableDef &def, bool fromForm);
 // The message a failure maps to (for callers that decide what follows it).
-MessageId messageFor(const OpResult &result, Operation op, bool fromForm);
-bool isUnknownFailure(const OpResult &result);
+MessageId messageFor(const StoreResult &result, bool fromForm);
+bool isUnknownFailure(const StoreResult &result);

@@ -8,9 +8,9 @@ namespace {
 const QString restrictText = QStringLiteral("restricted by a related record");
 }
 
-bool isRestrictRefusal(const OpResult &result)
+bool isRestrictRefusal(const StoreResult &result)
 {
-    return result.kind == OpResult::Store && result.status == StoreStatus::Error && result.text == restrictText;
+    return result.status == StoreStatus::Error && result.text == restrictText;
 }
 
 RelationManager::RelationManager(DataContext &context, TableId table)
@@ -55,14 +55,14 @@ void RelationManager::close()
     file().close();
 }
 
-OpResult RelationManager::update()
+StoreResult RelationManager::update()
 {
     FileManager &fm = file();
     if (!fm.use())
-        return fm.unavailable();
+        return fm.unavailable(Operation::Change);
     const int bad = FieldLimits::fitRecord(fm.record(), &fm.asRead());
     if (bad >= 0)
-        return OpResult{OpResult::OutOfRange, StoreStatus::Ok, QString(), bad};
+        return {StoreStatus::OutOfRange, QString(), Operation::Change, bad};
 
     std::vector<RelationDef> cascades;
     for (const RelationDef &r : childRelations())
@@ -74,7 +74,7 @@ OpResult RelationManager::update()
     std::vector<TableId> tables{m_table};
     for (const RelationDef &r : cascades) {
         if (!m_context.file(r.child).use())
-            return m_context.file(r.child).unavailable();
+            return m_context.file(r.child).unavailable(Operation::Change);
         tables.push_back(r.child);
     }
     Record now = fm.record();
@@ -91,7 +91,7 @@ OpResult RelationManager::update()
             return w;
         });
     if (!r.ok())
-        return OpResult::fromStore(r);  // the buffer keeps the user's values; the tables are as before
+        return r.of(Operation::Change);  // the buffer keeps the user's values; the tables are as before
     fm.record() = now;
     if (fm.def().rowIdField >= 0)
         fm.record().setRowId(now.integer(fm.def().rowIdField));
@@ -99,16 +99,16 @@ OpResult RelationManager::update()
     return {};
 }
 
-OpResult RelationManager::remove()
+StoreResult RelationManager::remove()
 {
     FileManager &fm = file();
     if (!fm.use())
-        return fm.unavailable();
+        return fm.unavailable(Operation::Delete);
     const std::vector<RelationDef> relations = childRelations();
     std::vector<TableId> tables{m_table};
     for (const RelationDef &rel : relations) {
         if (!m_context.file(rel.child).use())
-            return m_context.file(rel.child).unavailable();
+            return m_context.file(rel.child).unavailable(Operation::Delete);
         tables.push_back(rel.child);
     }
     const Record &old = fm.asRead();
@@ -136,7 +136,7 @@ OpResult RelationManager::remove()
             }
             return w;
         });
-    return OpResult::fromStore(r);
+    return r.of(Operation::Delete);
 }
 
 StoreResult RelationManager::replaceRecorded(TableId child, int field, const QVariant &oldValue,

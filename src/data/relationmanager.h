@@ -24,8 +24,8 @@ public:
     // The relations in which this table is the parent.
     std::vector<RelationDef> childRelations() const;
 
-    OpResult update();  // the file manager's buffer over its record as read
-    OpResult remove();  // the record as read; a restrict rule refuses with RestrictDelete
+    StoreResult update();  // the file manager's buffer over its record as read
+    StoreResult remove();  // the record as read; a restrict rule refuses with RestrictDelete
 
     // The wait for the locks of every file involved when a transaction starts, in ms.
     static constexpr int transactionWaitMs = 2000;
@@ -41,4 +41,4 @@ private:
 };
 
 // The result of a deletion refused by a restrict rule (reported as "Smazání záznamu").
-bool isRestrictRefusal(const OpResult &result);
+bool isRestrictRefusal(const StoreResult &result);

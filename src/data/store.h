@@ -22,14 +22,29 @@ enum class StoreStatus {
     IoError,       // the device failed
     Corrupt,       // the file or one of its keys is damaged
     NotADatabase,  // the file is not one of our tables
+    OutOfRange,    // a value does not fit its field (nothing was written)
     Error,         // anything else
 };
 
+// What a read or a write was for: a failure is told with the message of its operation.
+enum class Operation { Read, Insert, Change, Delete };
+
+// What a read or a write of the data layer ended in. The file and relation managers give their
+// operation; `field` names the field whose value did not fit (status OutOfRange only).
 struct StoreResult {
     StoreStatus status = StoreStatus::Ok;
     QString text;  // the store's description of the failure
+    Operation operation = Operation::Read;
+    int field = -1;
     bool ok() const { return status == StoreStatus::Ok; }
     static StoreResult success() { return {}; }
+    // The same result, as the outcome of `op`.
+    StoreResult of(Operation op) const
+    {
+        StoreResult r = *this;
+        r.operation = op;
+        return r;
+    }
 };
 
 // Locked: an existing table held by another station for longer than the wait; Unreadable: an

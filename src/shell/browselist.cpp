@@ -906,11 +906,11 @@ bool BrowseList::forEachRecord(const std::function<bool(const Record &)> &visit,
     return m_model->forEach(visit, filtered);
 }
 
-void BrowseList::onReadFailed(const OpResult &failure)
+void BrowseList::onReadFailed(const StoreResult &failure)
 {
     if (!m_reported) {
         m_reported = true;
-        reportFailure(failure, Operation::Read, m_model->def(), false);
+        reportFailure(failure, m_model->def(), false);
     }
     // The rows go and the window is told once the read that failed has returned.
     QMetaObject::invokeMethod(

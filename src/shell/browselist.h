@@ -14,7 +14,7 @@
 class BrowseModel;
 class DataContext;
 class FileManager;
-struct OpResult;
+struct StoreResult;
 class ProcedureWindow;
 class QAction;
 class QMenu;
@@ -170,7 +170,7 @@ private:
     bool ensureCurrentVisible();
     void reposition(const Record &around);
     void afterForm(Request request, Response response, qint64 savedRowId);
-    void onReadFailed(const OpResult &failure);
+    void onReadFailed(const StoreResult &failure);
     void onSectionClicked(int section);
     // The header's mark of the sort column (none while the list is in its tab's order).
     void showSortIndicator();

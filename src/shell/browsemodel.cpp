@@ -205,7 +205,7 @@ bool BrowseModel::readRows(const Position &from, bool backwards, bool inclusive,
     for (;;) {
         req.limit = chunk;
         std::vector<Record> raw;
-        const OpResult r = m_file->readPage(req, &raw);
+        const StoreResult r = m_file->readPage(req, &raw);
         if (!r.ok()) {
             out->clear();
             if (!m_failed) {
@@ -367,11 +367,7 @@ bool BrowseModel::fetchRow(qint64 rowId, Record *out, bool *found)
         return false;
     if (rowId == 0)
         return true;
-    StoreResult r;
-    if (!m_file->use())
-        r = {StoreStatus::Error, QStringLiteral("table not available")};
-    else
-        r = m_file->store().readByRowId(m_table, rowId, out);
+    const StoreResult r = m_file->readRow(rowId, out);
     if (r.ok()) {
         *found = true;
         return true;
@@ -379,7 +375,7 @@ bool BrowseModel::fetchRow(qint64 rowId, Record *out, bool *found)
     if (r.status == StoreStatus::NotFound)
         return true;
     m_failed = true;
-    emit readFailed(OpResult::fromStore(r));
+    emit readFailed(r);
     return false;
 }
 
@@ -391,7 +387,7 @@ bool BrowseModel::forEach(const std::function<bool(const Record &)> &visit, bool
     req.limit = WalkChunk;
     for (;;) {
         std::vector<Record> raw;
-        const OpResult r = m_file->readPage(req, &raw);
+        const StoreResult r = m_file->readPage(req, &raw);
         if (!r.ok()) {
             m_failed = true;
             emit readFailed(r);

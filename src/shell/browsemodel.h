@@ -127,7 +127,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 signals:
-    void readFailed(const OpResult &failure);
+    void readFailed(const StoreResult &failure);
 
 private:
     struct Cell {

@@ -22,9 +22,9 @@ bool FieldCombo::fillFrom(FileManager &source, int key, int displayField, int va
     PageRequest request = PageRequest::forKey(source.def(), key);
     request.limit = 0;
     std::vector<Record> rows;
-    const OpResult r = source.readPage(request, &rows);
+    const StoreResult r = source.readPage(request, &rows);
     if (!r.ok()) {
-        reportFailure(r, Operation::Read, source.def(), false);
+        reportFailure(r, source.def(), false);
         selectShownValue();
         return false;
     }

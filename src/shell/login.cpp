@@ -129,9 +129,9 @@ void Login::fillPeople()
     PageRequest request = PageRequest::forKey(fm.def(), ADR::KeyNazev);
     request.limit = 0;  // the whole address book, from the start to the end
     std::vector<Record> rows;
-    const OpResult result = fm.readPage(request, &rows);
+    const StoreResult result = fm.readPage(request, &rows);
     if (!result.ok()) {
-        reportFailure(result, Operation::Read, fm.def(), false);
+        reportFailure(result, fm.def(), false);
         return;
     }
     m_bookRead = true;

@@ -370,9 +370,8 @@ bool RecordForm::writeRecord()
 {
     FileManager &fm = file();
     const bool inserting = request() == Request::Insert;
-    const Operation op = inserting ? Operation::Insert : Operation::Change;
     for (;;) {
-        OpResult r;
+        StoreResult r;
         if (inserting)
             r = fm.insert();
         else if (fm.changedSinceRead())
@@ -382,7 +381,7 @@ bool RecordForm::writeRecord()
             complete();
             return true;
         }
-        if (r.kind == OpResult::OutOfRange) {
+        if (r.status == StoreStatus::OutOfRange) {
             // The entries take only what their fields hold; this is a value the form set itself.
             const FieldDef &f = fm.def().fields[size_t(r.field)];
             return refuseValue(r.field, f.isText() ? QStringLiteral("obsahuje znak mimo českou znakovou sadu")
@@ -390,7 +389,7 @@ bool RecordForm::writeRecord()
                                                          .arg(FieldLimits::minimum(f))
                                                          .arg(FieldLimits::maximum(f)));
         }
-        reportFailure(r, op, fm.def(), true);
+        reportFailure(r, fm.def(), true);
         if (!isUnknownFailure(r)) {
             // A notice: the form stays open with what the user typed. A record another station
             // changed is read again, so that saving once more writes over the current one.
@@ -432,7 +431,7 @@ void RecordForm::runDeletion()
     MessageArgs args;
     args.file = QString::fromLatin1(fm.def().externalName);
     for (;;) {
-        const OpResult r = relation().remove();
+        const StoreResult r = relation().remove();
         if (r.ok()) {
             finish(Response::Completed);
             return;
@@ -441,7 +440,7 @@ void RecordForm::runDeletion()
             reportMessage(MessageId::RestrictDelete, args);
             break;
         }
-        reportFailure(r, Operation::Delete, fm.def(), false);
+        reportFailure(r, fm.def(), false);
         if (!isUnknownFailure(r))
             break;
         args.errorText = r.text;

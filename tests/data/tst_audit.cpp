@@ -402,7 +402,7 @@ void TstAudit::foreignAuditFileIsNeverWritten()
     FileManager &fm = ctx.file(TableId::GCU_POK);
     fm.primeRecord();
     fm.record().setInteger(GCP::ID_GCU, 1);
-    const OpResult r = fm.insert();
+    const StoreResult r = fm.insert();
     QCOMPARE(r.status, StoreStatus::NotADatabase);
     QCOMPARE(countWhere(ctx, TableId::GCU_POK, GCP::ID_GCU, 1), 0);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -55,7 +55,7 @@ std::vector<Record> readAll(DataContext &ctx, TableId table, int key)
     req.optKey = false;
     req.limit = 0;
     std::vector<Record> rows;
-    const OpResult r = ctx.file(table).readPage(req, &rows);
+    const StoreResult r = ctx.file(table).readPage(req, &rows);
     if (!r.ok())
         qWarning() << "read failed" << r.text;
     return rows;

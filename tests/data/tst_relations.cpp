@@ -87,7 +87,7 @@ void TstRelations::restrictThenSucceedsWithAnotherHolder()
     RelationManager &people = ctx.relation(TableId::ADR_DAT);
     people.open();
     QVERIFY(people.file().fetch(ADR::KeyKod, {anna}));
-    const OpResult refused = people.remove();
+    const StoreResult refused = people.remove();
     QVERIFY(isRestrictRefusal(refused));
     QCOMPARE(countWhere(ctx, TableId::ADR_DAT, ADR::KOD, anna), 1);
 
@@ -158,9 +158,9 @@ void TstRelations::staleWriteRefused()
     a.record().setText(CAR::KOD_RFID, QStringLiteral("AAAA"));
     QVERIFY(first.relation(TableId::CARDS).update().ok());
     b.record().setText(CAR::KOD_RFID, QStringLiteral("BBBB"));
-    const OpResult r = second.relation(TableId::CARDS).update();
+    const StoreResult r = second.relation(TableId::CARDS).update();
     QCOMPARE(r.status, StoreStatus::Changed);
-    reportFailure(r, Operation::Change, b.def(), true);
+    reportFailure(r, b.def(), true);
     QCOMPARE(reporter.entries().last().title, QStringLiteral("Změna nebyla provedena"));
     QVERIFY(reporter.entries().last().text.contains(QStringLiteral("Ctrl+H")));
     QVERIFY(b.fetch(CAR::Primary, {card}));
@@ -200,7 +200,7 @@ void TstRelations::failureAnywhereInACascadeLeavesBothTables()
     units.file().record().setInteger(GCP::ID_GCU, 7);
     faulty->writes = 0;
     faulty->failAt = failAt;
-    const OpResult r = units.update();
+    const StoreResult r = units.update();
     QCOMPARE(r.status, StoreStatus::IoError);
     QVERIFY(!ctx.store().inTransaction());
     DataContext check(dir.path());
@@ -253,7 +253,7 @@ void TstRelations::plainConnectionWritesDuringCascades()
     for (int i = 0; i < 40; ++i) {
         QVERIFY(units.file().fetch(GCP::PRIMARY, {i % 2 ? 2 : 1}));
         units.file().record().setInteger(GCP::ID_GCU, i % 2 ? 1 : 2);
-        const OpResult r = units.update();
+        const StoreResult r = units.update();
         if (r.ok())
             ++done;
         else
@@ -283,9 +283,9 @@ void TstRelations::lockedFileGivesTransactionFailed()
     units.file().record().setInteger(GCP::ID_GCU, 7);
     QElapsedTimer t;
     t.start();
-    const OpResult r = units.update();
+    const StoreResult r = units.update();
     QCOMPARE(r.status, StoreStatus::Busy);
-    QCOMPARE(messageFor(r, Operation::Change, true), MessageId::TransactionFailed);
+    QCOMPARE(messageFor(r, true), MessageId::TransactionFailed);
     QVERIFY(t.elapsed() >= 1500);
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(db);

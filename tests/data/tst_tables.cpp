@@ -427,7 +427,7 @@ void TstTables::fieldLimits()
     FileManager &fm = ctx.file(TableId(table));
     QVERIFY(fm.primeRecord());
     fm.record().setValue(field, value);
-    const OpResult r = fm.insert();
+    const StoreResult r = fm.insert();
     QCOMPARE(r.ok(), fits);
     std::vector<Record> rows;
     QVERIFY(fm.readPage(PageRequest::forKey(fm.def(), fm.def().primaryKey()), &rows).ok());
@@ -435,9 +435,9 @@ void TstTables::fieldLimits()
         QCOMPARE(rows.size(), size_t(1));
         QCOMPARE(rows[0].value(field).toString(), stored.toString());
     } else {
-        QCOMPARE(r.kind, OpResult::OutOfRange);
+        QCOMPARE(r.status, StoreStatus::OutOfRange);
         QCOMPARE(r.field, field);
-        reportFailure(r, Operation::Insert, fm.def(), true);
+        reportFailure(r, fm.def(), true);
         QCOMPARE(reporter.entries().last().title, QStringLiteral("Chybná hodnota"));
         QVERIFY(reporter.entries().last().text.contains(fm.def().qualifiedName(field)));
         // Nothing but the reservation (if the table numbers automatically) is there.
@@ -480,10 +480,10 @@ void TstTables::duplicateInUniqueKeyRefused()
     QCOMPARE(units.record().integer(GCP::DELKA_ZVUKU), 20);
     QVERIFY(units.insert().ok());
     QVERIFY(units.primeRecord());
-    const OpResult r = units.insert();  // a second unit number 0
+    const StoreResult r = units.insert();  // a second unit number 0
     QVERIFY(!r.ok());
     QCOMPARE(r.status, StoreStatus::Duplicate);
-    QCOMPARE(messageFor(r, Operation::Insert, true), MessageId::DuplicateKey);
+    QCOMPARE(messageFor(r, true), MessageId::DuplicateKey);
 }
 
 void TstTables::hiddenFieldsSurviveAChange()
@@ -535,8 +535,8 @@ void TstTables::valueBeyondTheLayoutKeptThroughAChange()
 
     QVERIFY(cards.fetch(CAR::Primary, {QVariant(id)}));
     cards.record().setInteger(CAR::MASAZ_PROGRAM, 301);
-    const OpResult refused = ctx.relation(TableId::CARDS).update();
-    QCOMPARE(refused.kind, OpResult::OutOfRange);
+    const StoreResult refused = ctx.relation(TableId::CARDS).update();
+    QCOMPARE(refused.status, StoreStatus::OutOfRange);
     QCOMPARE(refused.field, int(CAR::MASAZ_PROGRAM));
     QCOMPARE(TableFixtures::storedCard(dir.path(), id).integer(CAR::MASAZ_PROGRAM), 300);
 }

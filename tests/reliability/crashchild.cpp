@@ -50,7 +50,7 @@ bool renumber(RelationManager &relation, int key, int field, qint64 a, qint64 b,
     fm.record().setInteger(field, to);
     std::printf("begin %s %lld\n", what, static_cast<long long>(to));
     std::fflush(stdout);
-    const OpResult r = relation.update();
+    const StoreResult r = relation.update();
     if (!r.ok()) {
         std::fprintf(stderr, "crashchild: %s %lld not written: %s\n", what, static_cast<long long>(to),
                      qPrintable(r.text));

@@ -70,7 +70,7 @@ QStringList dump(const QString &dir, TableId table)
     PageRequest all;
     all.limit = 0;
     std::vector<Record> rows;
-    const OpResult r = c.file(table).readPage(all, &rows);
+    const StoreResult r = c.file(table).readPage(all, &rows);
     if (!r.ok())
         return {QStringLiteral("<not read: %1>").arg(r.text)};
     QStringList out;
@@ -410,7 +410,7 @@ void TstBadFiles::damagedKeyPageIsRebuiltInUse()
     PageRequest byName = PageRequest::forKey(fm.def(), ADR::KeyNazev);
     byName.limit = 0;
     std::vector<Record> rows;
-    const OpResult r = fm.readPage(byName, &rows);
+    const StoreResult r = fm.readPage(byName, &rows);
     QVERIFY2(r.ok(), qPrintable(r.text));
     QCOMPARE(reporter.ids(), QList<MessageId>{MessageId::BadKey});
     QCOMPARE(int(rows.size()), 60);

@@ -224,9 +224,9 @@ public:
     QDate closedMonth;                        // invalid: today's events might reach it
 
 private:
-    void account(Op op, bool ok, const OpResult &r, qint64 elapsedMs, qsizetype messagesBefore);
-    OpResult readOne(FileManager &fm, int key, qint64 value);
-    OpResult saveLikeForm(DataContext &ctx, TableId table, bool inserting);
+    void account(Op op, bool ok, const StoreResult &r, qint64 elapsedMs, qsizetype messagesBefore);
+    StoreResult readOne(FileManager &fm, int key, qint64 value);
+    StoreResult saveLikeForm(DataContext &ctx, TableId table, bool inserting);
     void raiseSignal(DataContext &ctx);
     bool computeReport(qint32 person, const QDate &month, MonthlyResult *out, QString *error);
     QString nextText(const char *what) { return QStringLiteral("%1 %2").arg(QString::fromUtf8(what)).arg(++m_counter); }
@@ -265,7 +265,7 @@ bool LoadRun::prepare(QString *error)
     std::vector<Record> rows;
     PageRequest cards = PageRequest::forKey(tableDef(TableId::CARDS), CAR::Primary);
     cards.limit = 0;
-    OpResult r = m_cards.file(TableId::CARDS).readPage(cards, &rows);
+    StoreResult r = m_cards.file(TableId::CARDS).readPage(cards, &rows);
     for (const Record &c : rows)
         m_cardIds.push_back(c.integer(CAR::ID));
     PageRequest people = PageRequest::forKey(tableDef(TableId::ADR_DAT), ADR::KeyKod);
@@ -295,7 +295,7 @@ bool LoadRun::prepare(QString *error)
     return true;
 }
 
-void LoadRun::account(Op op, bool ok, const OpResult &r, qint64 elapsedMs, qsizetype messagesBefore)
+void LoadRun::account(Op op, bool ok, const StoreResult &r, qint64 elapsedMs, qsizetype messagesBefore)
 {
     Tally::PerOp &t = tally.ops[op];
     t.slowestMs = std::max(t.slowestMs, elapsedMs);
@@ -312,7 +312,7 @@ void LoadRun::account(Op op, bool ok, const OpResult &r, qint64 elapsedMs, qsize
         tally.violations << QStringLiteral("%1 failed without a message: %2").arg(opName(op), r.text);
     for (const ScriptedReporter::Entry &m : messages)
         ++t.messages[m.id];
-    if (r.kind == OpResult::Store && r.status == StoreStatus::Busy && elapsedMs + waitSlackMs < documentedWaitMs(op))
+    if (r.status == StoreStatus::Busy && elapsedMs + waitSlackMs < documentedWaitMs(op))
         tally.violations << QStringLiteral("%1 refused for a lock after %2 ms, before the wait of %3 ms")
                                 .arg(opName(op))
                                 .arg(elapsedMs)
@@ -320,17 +320,17 @@ void LoadRun::account(Op op, bool ok, const OpResult &r, qint64 elapsedMs, qsize
 }
 
 // Reads one record into the buffer, as a list hands its highlighted record to a form.
-OpResult LoadRun::readOne(FileManager &fm, int key, qint64 value)
+StoreResult LoadRun::readOne(FileManager &fm, int key, qint64 value)
 {
     PageRequest req = PageRequest::forKey(fm.def(), key);
     req.where = {{req.order.front(), Condition::Eq, QVariant(value)}};
     req.limit = 1;
     std::vector<Record> rows;
-    OpResult r = fm.readPage(req, &rows);
+    StoreResult r = fm.readPage(req, &rows);
     if (r.ok() && rows.empty())
-        r = OpResult{OpResult::Store, StoreStatus::NotFound, QStringLiteral("record not found")};
+        r = StoreResult{StoreStatus::NotFound, QStringLiteral("record not found")};
     if (!r.ok()) {
-        reportFailure(r, Operation::Read, fm.def(), false);
+        reportFailure(r, fm.def(), false);
         return r;
     }
     fm.record() = rows.front();
@@ -342,13 +342,13 @@ OpResult LoadRun::readOne(FileManager &fm, int key, qint64 value)
 // through the file manager (insert) or the relation manager (change), the message of a
 // failure, the re-read of a record another station changed, and the question whether to try
 // an unknown failure again (the scripted user says no).
-OpResult LoadRun::saveLikeForm(DataContext &ctx, TableId table, bool inserting)
+StoreResult LoadRun::saveLikeForm(DataContext &ctx, TableId table, bool inserting)
 {
     FileManager &fm = ctx.file(table);
-    const OpResult r = inserting ? fm.insert() : ctx.relation(table).update();
+    const StoreResult r = inserting ? fm.insert() : ctx.relation(table).update();
     if (r.ok())
         return r;
-    reportFailure(r, inserting ? Operation::Insert : Operation::Change, fm.def(), true);
+    reportFailure(r, fm.def(), true);
     if (!isUnknownFailure(r)) {
         if (!inserting && (r.status == StoreStatus::Changed || r.status == StoreStatus::NotFound))
             fm.fetchRow(fm.asRead().rowId());
@@ -397,7 +397,7 @@ void LoadRun::saveCard()
     t.start();
     if (!m_cardFormOpen) {
         // The card list hands the highlighted card to its form; it is saved next round.
-        const OpResult r = readOne(fm, CAR::Primary, m_cardIds[size_t(m_random.bounded(int(m_cardIds.size())))]);
+        const StoreResult r = readOne(fm, CAR::Primary, m_cardIds[size_t(m_random.bounded(int(m_cardIds.size())))]);
         if (!r.ok())
             account(Op::CardSave, false, r, t.elapsed(), before);
         m_cardFormOpen = r.ok();
@@ -407,7 +407,7 @@ void LoadRun::saveCard()
     const QString note = nextText("poznámka");
     fm.record().setText(CAR::POZNAMKA, note);
     raiseSignal(m_cards);
-    const OpResult r = saveLikeForm(m_cards, TableId::CARDS, false);
+    const StoreResult r = saveLikeForm(m_cards, TableId::CARDS, false);
     if (r.ok())
         cardNotes[fm.record().integer(CAR::ID)] = note;
     account(Op::CardSave, r.ok(), r, t.elapsed(), before);
@@ -420,7 +420,7 @@ void LoadRun::addCard()
     QElapsedTimer t;
     t.start();
     if (!fm.primeRecord()) {
-        account(Op::CardInsert, false, OpResult{OpResult::Store, StoreStatus::Error, QStringLiteral("not primed")},
+        account(Op::CardInsert, false, StoreResult{StoreStatus::Error, QStringLiteral("not primed")},
                 t.elapsed(), before);
         return;
     }
@@ -429,7 +429,7 @@ void LoadRun::addCard()
     fm.record().setText(CAR::POZNAMKA, nextText("rezerva"));
     fm.record().setInteger(CAR::STAV_KARTY, 1);
     raiseSignal(m_spareCards);
-    const OpResult r = saveLikeForm(m_spareCards, TableId::CARDS, true);
+    const StoreResult r = saveLikeForm(m_spareCards, TableId::CARDS, true);
     if (r.ok()) {
         // The store numbers a new card after the highest one: a number deleted last comes back.
         cardsAdded.insert(fm.record().integer(CAR::ID));
@@ -447,7 +447,7 @@ void LoadRun::deleteCard()
     const qsizetype before = m_reporter.entries().size();
     QElapsedTimer t;
     t.start();
-    OpResult r = readOne(fm, CAR::Primary, id);
+    StoreResult r = readOne(fm, CAR::Primary, id);
     if (r.ok()) {
         // The user has confirmed "Potvrzení vymazání"; then the form deletes through the
         // relation manager, and a deletion that failed says why and offers to try again.
@@ -458,7 +458,7 @@ void LoadRun::deleteCard()
             if (isRestrictRefusal(r)) {
                 reportMessage(MessageId::RestrictDelete, args);
             } else {
-                reportFailure(r, Operation::Delete, fm.def(), false);
+                reportFailure(r, fm.def(), false);
                 if (isUnknownFailure(r)) {
                     args.errorText = r.text;
                     askYes(MessageId::RetryDelete, args);
@@ -480,7 +480,7 @@ void LoadRun::savePerson()
     const qsizetype before = m_reporter.entries().size();
     QElapsedTimer t;
     t.start();
-    OpResult r = readOne(fm, ADR::KeyKod, kod);
+    StoreResult r = readOne(fm, ADR::KeyKod, kod);
     const QString phone = QStringLiteral("+420 %1").arg(++m_counter, 9, 10, QLatin1Char('0'));
     if (r.ok()) {
         fm.record().setText(ADR::TELEFON1, phone);
@@ -501,7 +501,7 @@ void LoadRun::addEntry()
     // The attendance entry form reserves the entry's number when it opens.
     if (!fm.primeRecord()) {
         account(Op::LogInsert, false,
-                OpResult{OpResult::Store, StoreStatus::Error, QStringLiteral("numbering given up")}, t.elapsed(),
+                StoreResult{StoreStatus::Error, QStringLiteral("numbering given up")}, t.elapsed(),
                 before);
         return;
     }
@@ -511,7 +511,7 @@ void LoadRun::addEntry()
     fm.record().setInteger(LPO::CAS, 4 * 360000 + 1);
     fm.record().setInteger(LPO::DRZITEL, m_personIds[size_t(m_random.bounded(int(m_personIds.size())))]);
     fm.record().setText(LPO::POZNAMKA, nextText("půl dne dovolené"));
-    const OpResult r = saveLikeForm(m_entries, TableId::LOG_POKOJE, true);
+    const StoreResult r = saveLikeForm(m_entries, TableId::LOG_POKOJE, true);
     if (r.ok()) {
         entriesAdded[reserved] = fm.record();
     } else {
@@ -530,7 +530,7 @@ void LoadRun::changeEntry()
     t.start();
     if (!m_entryFormOpen) {
         // By turns one of the service's newest events and one of the entries added here.
-        OpResult r;
+        StoreResult r;
         m_entryIsOurs = !m_entryIsOurs && !entriesAdded.empty();
         if (m_entryIsOurs) {
             auto it = entriesAdded.begin();
@@ -543,7 +543,7 @@ void LoadRun::changeEntry()
             std::vector<Record> rows;
             r = fm.readPage(req, &rows);
             if (!r.ok())
-                reportFailure(r, Operation::Read, fm.def(), false);
+                reportFailure(r, fm.def(), false);
             const auto service = std::find_if(rows.begin(), rows.end(), [this](const Record &row) {
                 return !entriesAdded.count(row.integer(LPO::ID)) && !reservationsLeft.count(row.integer(LPO::ID));
             });
@@ -564,7 +564,7 @@ void LoadRun::changeEntry()
     fm.record().setText(LPO::POZNAMKA, note);
     if (m_entryIsOurs)
         fm.record().setInteger(LPO::CAS, (1 + m_counter % 8) * 360000 + 1);
-    const OpResult r = saveLikeForm(m_log, TableId::LOG_POKOJE, false);
+    const StoreResult r = saveLikeForm(m_log, TableId::LOG_POKOJE, false);
     if (r.ok()) {
         const qint64 id = fm.record().integer(LPO::ID);
         if (m_entryIsOurs)
@@ -581,7 +581,7 @@ void LoadRun::renumberUnit()
     const qsizetype before = m_reporter.entries().size();
     QElapsedTimer t;
     t.start();
-    OpResult r = readOne(fm, GCP::PRIMARY, unitNumber);
+    StoreResult r = readOne(fm, GCP::PRIMARY, unitNumber);
     const int to = unitNumber == unitFrom ? unitTo : unitFrom;
     if (r.ok()) {
         fm.record().setInteger(GCP::ID_GCU, to);
@@ -610,7 +610,7 @@ void LoadRun::computeReports()
         MonthlyResult result;
         QString error;
         const bool ok = computeReport(qint32(person), closed ? closedMonth : QDate::currentDate(), &result, &error);
-        account(Op::Report, ok, OpResult{OpResult::Store, StoreStatus::Error, error}, t.elapsed(), before);
+        account(Op::Report, ok, StoreResult{StoreStatus::Error, error}, t.elapsed(), before);
         if (ok && closed) {
             ++closedMonthReports;
             if (!(figuresOf(result) == m_baseline[person]))

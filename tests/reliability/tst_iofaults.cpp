@@ -51,7 +51,7 @@ QStringList rowsOf(const QString &dir, TableId table)
     PageRequest all;
     all.limit = 0;
     std::vector<Record> rows;
-    const OpResult r = c.file(table).readPage(all, &rows);
+    const StoreResult r = c.file(table).readPage(all, &rows);
     if (!r.ok())
         return {QStringLiteral("<read failed: %1>").arg(r.text)};
     QStringList out;
@@ -232,9 +232,9 @@ bool personRenumbering(DataContext &ctx, ScriptedReporter &)
 {
     RelationManager &people = ctx.relation(TableId::ADR_DAT);
     people.file().record().setInteger(ADR::KOD, 40);
-    const OpResult r = people.update();
+    const StoreResult r = people.update();
     if (!r.ok())
-        reportFailure(r, Operation::Change, people.file().def(), true);
+        reportFailure(r, people.file().def(), true);
     return r.ok();
 }
 

@@ -64,7 +64,7 @@ QStringList dump(const QString &dir, TableId table)
     PageRequest all;
     all.limit = 0;
     std::vector<Record> rows;
-    const OpResult r = c.file(table).readPage(all, &rows);
+    const StoreResult r = c.file(table).readPage(all, &rows);
     if (!r.ok())
         return {QStringLiteral("<not read: %1>").arg(r.text)};
     QStringList out;

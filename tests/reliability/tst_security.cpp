@@ -112,7 +112,7 @@ std::vector<Record> selected(FileManager &fm, const std::vector<Condition> &wher
     req.where = where;
     req.limit = 0;
     std::vector<Record> rows;
-    const OpResult r = fm.readPage(req, &rows);
+    const StoreResult r = fm.readPage(req, &rows);
     if (!r.ok())
         qWarning("readPage: %s", qPrintable(r.text));
     return rows;

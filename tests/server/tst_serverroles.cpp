@@ -107,7 +107,7 @@ QString writeEveryWay(DataContext &ctx, TableId table, int typedField, qint64 ty
         return label + QStringLiteral(": no number reserved");
     if (typedField >= 0)
         fm.record().setInteger(typedField, typed);
-    OpResult r = fm.insert();
+    StoreResult r = fm.insert();
     if (!r.ok())
         return label + QStringLiteral(": insert: ") + r.text;
     fm.markAsRead();
@@ -134,7 +134,7 @@ QString renumber(DataContext &ctx, TableId table, int key, int field, qint64 fro
     if (!fm.fetch(key, {from}))
         return QStringLiteral("%1 %2 not found").arg(QLatin1String(tableDef(table).label)).arg(from);
     fm.record().setInteger(field, to);
-    const OpResult r = ctx.relation(table).update();
+    const StoreResult r = ctx.relation(table).update();
     return r.ok() ? QString() : r.text;
 }
 

@@ -102,9 +102,9 @@ public:
             return false;
         const qint64 to = number == unitFrom ? unitTo : unitFrom;
         fm.record().setInteger(GCP::ID_GCU, to);
-        const OpResult r = m_ctx.relation(TableId::GCU_POK).update();
+        const StoreResult r = m_ctx.relation(TableId::GCU_POK).update();
         if (!r.ok()) {
-            reportFailure(r, Operation::Change, fm.def(), true);
+            reportFailure(r, fm.def(), true);
             return false;
         }
         number = to;

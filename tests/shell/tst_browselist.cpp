@@ -94,7 +94,7 @@ qint64 addCard(DataContext &ctx, const QString &rfid, qint64 druh = 0)
     f.record().clear();
     f.record().setText(CAR::KOD_RFID, rfid);
     f.record().setInteger(CAR::DRUH, druh);
-    const OpResult r = f.insert();
+    const StoreResult r = f.insert();
     return r.ok() ? f.record().integer(CAR::ID) : -1;
 }
 

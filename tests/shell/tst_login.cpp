@@ -94,7 +94,7 @@ public:
         fm.record().setInteger(ADR::KOD, kod);
         fm.record().setText(ADR::NAZEV, name);
         fm.record().setText(ADR::PASS, storedPassword);
-        const OpResult r = fm.insert();
+        const StoreResult r = fm.insert();
         if (!r.ok())
             qFatal("cannot seed the address book: %s", qPrintable(r.text));
         fm.close();

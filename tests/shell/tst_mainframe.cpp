@@ -387,7 +387,7 @@ void tst_MainFrame::shiftBoundariesLoadedOnceAfterLogin()
         fm.record().setInteger(SET::RANNI_DO, ranni);
         fm.record().setInteger(SET::ODPOLEDNI_DO, odpoledni);
         fm.record().setInteger(SET::NOCNI_DO, nocni);
-        const OpResult r = exists ? fm.update() : fm.insert();
+        const StoreResult r = exists ? fm.update() : fm.insert();
         fm.close();
         return r.ok();
     };

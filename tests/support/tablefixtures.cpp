@@ -10,7 +10,7 @@ namespace {
 
 // A fixture row that does not reach its table makes every check after it meaningless: the
 // test fails here, with what the store said.
-bool written(const OpResult &result, TableId table, const char *file, int line)
+bool written(const StoreResult &result, TableId table, const char *file, int line)
 {
     if (result.ok())
         return true;
