@@ -356,7 +356,6 @@ void TstUpdateCARDS::everySaveRaisesTheSignal()
 
 void TstUpdateCARDS::refusedInsertStillLeavesTheSignal()
 {
-    HALVANE_FILES_ONLY("a store of the test's own over the table files");
     WindowFixture t;
     putSignal(t.path(), 0);
     FaultyContexts faulty;

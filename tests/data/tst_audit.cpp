@@ -7,6 +7,7 @@
 #include "scratchdir.h"
 #include "scriptedreporter.h"
 #include "tablefixtures.h"
+#include "testbackend.h"
 
 #include <QFile>
 #include <QtTest>
@@ -288,6 +289,8 @@ void TstAudit::passwordRecordsOnlyThatItChanged()
         if (e.field == QStringLiteral("ADR:PASS"))
             pass << QStringLiteral("%1: %2 -> %3").arg(Audit::actionText(e.action), e.before, e.after);
     QCOMPARE(pass, QStringList({QStringLiteral("Vložení:  -> (změněno)"), QStringLiteral("Změna:  -> (změněno)")}));
+    if (TestBackend::isServer())
+        return;
     // Neither the password nor any part of its hash is anywhere in the audit's file.
     QFile file(dir.file(QStringLiteral("audit.sqlite")));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -310,6 +313,7 @@ void TstAudit::nobodyLoggedInIsADash()
 
 void TstAudit::auditIsOnlyAddedTo()
 {
+    HALVANE_FILES_ONLY("a plain SQLite connection to the audit's file");
     ScratchDir dir;
     ScriptedReporter reporter;
     TableFixtures::addUnit(dir.path(), 1, QStringLiteral("Recepce"));
@@ -385,6 +389,7 @@ void TstAudit::pagesAndFilters()
 // record is refused and the tables stay as they were.
 void TstAudit::foreignAuditFileIsNeverWritten()
 {
+    HALVANE_FILES_ONLY("a file of the audit's name written by another program");
     ScratchDir dir;
     ScriptedReporter reporter;
     sqlite3 *db = nullptr;

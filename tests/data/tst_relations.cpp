@@ -183,7 +183,6 @@ void TstRelations::failureAnywhereInACascadeLeavesBothTables_data()
 
 void TstRelations::failureAnywhereInACascadeLeavesBothTables()
 {
-    HALVANE_FILES_ONLY("a store of the test's own over the table files");
     QFETCH(int, failAt);
     ScratchDir dir;
     ScriptedReporter reporter;

@@ -224,7 +224,6 @@ void TstUpdateADR_DAT::twoPeopleMayShareNameAndPersonalNumber()
 
 void TstUpdateADR_DAT::failedSaveStillLeavesTheSignal()
 {
-    HALVANE_FILES_ONLY("a store of the test's own over the table files");
     WindowFixture t;
     putState(t.path(), 1, 0);
     FaultyContexts faulty;

@@ -2,12 +2,13 @@
 #include "browsemodel.h"
 #include "czechcollation.h"
 #include "datacontext.h"
+#include "faultycontexts.h"
+#include "faultystore.h"
 #include "keyscale.h"
 #include "procedurewindow.h"
 #include "recordform.h"
 #include "scratchdir.h"
 #include "scriptedreporter.h"
-#include "sqlitestore.h"
 #include "testbackend.h"
 #include "widgettest.h"
 
@@ -25,22 +26,6 @@
 #include <memory>
 
 namespace {
-
-// A store that reads normally until a chosen page read, which fails as a device error would.
-int g_pageReadsBeforeFailure = -1;
-
-class ReadFailingStore : public SqliteStore
-{
-public:
-    using SqliteStore::SqliteStore;
-
-    StoreResult readPage(TableId table, const PageRequest &request, std::vector<Record> *out) override
-    {
-        if (g_pageReadsBeforeFailure >= 0 && g_pageReadsBeforeFailure-- == 0)
-            return {StoreStatus::IoError, QStringLiteral("disk I/O error (injected)")};
-        return SqliteStore::readPage(table, request, out);
-    }
-};
 
 // Rows added in one transaction: the table files sync on every commit, and a test adds many.
 class Bulk
@@ -236,8 +221,10 @@ private slots:
 
 private:
     std::unique_ptr<ScratchDir> m_dir;
+    std::unique_ptr<FaultyContexts> m_faulty;
     std::unique_ptr<ScriptedReporter> m_reporter;
     std::unique_ptr<DataContext> m_ctx;
+    FaultyStore *m_store = nullptr;  // m_ctx's
     std::unique_ptr<QWidget> m_host;
 
     BrowseList *makeList(TableId table, std::vector<BrowseColumn> columns, std::vector<BrowseOrder> orders,
@@ -246,21 +233,21 @@ private:
 
 void tst_BrowseList::init()
 {
-    g_pageReadsBeforeFailure = -1;
-    DataContext::setStoreFactory([](const QString &dir) { return std::make_unique<ReadFailingStore>(dir); });
     m_dir = std::make_unique<ScratchDir>();
+    m_faulty = std::make_unique<FaultyContexts>();
     m_reporter = std::make_unique<ScriptedReporter>();
     m_ctx = std::make_unique<DataContext>(m_dir->path());
+    m_store = m_faulty->last();
 }
 
 void tst_BrowseList::cleanup()
 {
     m_host.reset();
     m_ctx.reset();
+    m_store = nullptr;
     m_reporter.reset();
+    m_faulty.reset();
     m_dir.reset();
-    DataContext::setStoreFactory({});
-    g_pageReadsBeforeFailure = -1;
 }
 
 BrowseList *tst_BrowseList::makeList(TableId table, std::vector<BrowseColumn> columns,
@@ -1067,7 +1054,6 @@ void tst_BrowseList::rightButtonReleaseSelectsRow()
 
 void tst_BrowseList::readFailureReportsAndClosesWindow()
 {
-    HALVANE_FILES_ONLY("a store of the test's own over the table files");
     addLogs(*m_ctx, 1, 200);
     auto *window = new ListWindow(*m_ctx, TableId::LOG_POKOJE);
     QPointer<ListWindow> guard(window);
@@ -1081,7 +1067,7 @@ void tst_BrowseList::readFailureReportsAndClosesWindow()
     QVERIFY(!window->list->isEmpty());
     QVERIFY(m_reporter->entries().isEmpty());
 
-    g_pageReadsBeforeFailure = 0;  // the next page read fails
+    m_store->failPageReadAt = m_store->pageReads;  // the next page read fails
     QTest::keyClick(window->list->view(), Qt::Key_End);
     QCOMPARE(m_reporter->ids(), QList<MessageId>{MessageId::ReadFailed});
     const ScriptedReporter::Entry &e = m_reporter->entries().first();

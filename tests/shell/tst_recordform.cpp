@@ -273,7 +273,6 @@ void TstRecordForm::insertWritesOverTheReservation()
 
 void TstRecordForm::viewChangesNothingAndWritesNothing()
 {
-    HALVANE_FILES_ONLY("a store of the test's own over the table files");
     ScratchDir dir;
     ScriptedReporter reporter;
     addUnit(dir.path(), 5, QStringLiteral("Sauna"), 1);
@@ -302,7 +301,6 @@ void TstRecordForm::viewChangesNothingAndWritesNothing()
 
 void TstRecordForm::unchangedChangeWritesNothing()
 {
-    HALVANE_FILES_ONLY("a store of the test's own over the table files");
     ScratchDir dir;
     ScriptedReporter reporter;
     // A usage value the check box has no state for: shown unchecked, and still unchanged.
@@ -656,7 +654,6 @@ void TstRecordForm::unknownSaveFailureAsksToRetry_data()
 
 void TstRecordForm::unknownSaveFailureAsksToRetry()
 {
-    HALVANE_FILES_ONLY("a store of the test's own over the table files");
     QFETCH(int, request);
     QFETCH(bool, retry);
     QFETCH(int, notice);
@@ -698,7 +695,6 @@ void TstRecordForm::unknownDeleteFailureAsksToRetry_data()
 
 void TstRecordForm::unknownDeleteFailureAsksToRetry()
 {
-    HALVANE_FILES_ONLY("a store of the test's own over the table files");
     QFETCH(bool, retry);
     ScratchDir dir;
     ScriptedReporter reporter;

@@ -6,11 +6,8 @@
 
 FaultyContexts::FaultyContexts()
 {
-    // The failing store is one over the table files: a test using it is for the files only.
-    if (TestBackend::isServer())
-        qFatal("FaultyContexts in a test run on the server: mark the test HALVANE_FILES_ONLY");
     DataContext::setStoreFactory([this](const QString &dir) {
-        auto s = std::make_unique<FaultyStore>(dir);
+        auto s = std::make_unique<FaultyStore>(TestBackend::storeFor(dir));
         m_last = s.get();
         return std::unique_ptr<Store>(std::move(s));
     });
@@ -18,5 +15,7 @@ FaultyContexts::FaultyContexts()
 
 FaultyContexts::~FaultyContexts()
 {
-    DataContext::setStoreFactory({});
+    // New contexts get the stores of the test run again.
+    DataContext::setStoreFactory(TestBackend::isServer() ? DataContext::StoreFactory(TestBackend::storeFor)
+                                                         : DataContext::StoreFactory());
 }

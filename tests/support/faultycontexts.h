@@ -2,8 +2,9 @@
 
 class FaultyStore;
 
-// Makes every context made while it lives use a FaultyStore, so that a test can fail a chosen
-// write of the context it makes next; the stores are real ones again when it goes.
+// Makes every context made while it lives use a FaultyStore around the store it would have had
+// (the table files, or the server in a run on the server), so that a test can fail a chosen
+// write of the context it makes next; the stores are plain ones again when it goes.
 class FaultyContexts
 {
 public:

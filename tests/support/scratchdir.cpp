@@ -28,7 +28,9 @@ QString keyOf(const QString &dir)
     return QDir::cleanPath(QDir(dir).absolutePath());
 }
 
-std::unique_ptr<Store> storeFor(const QString &dir)
+} // namespace
+
+std::unique_ptr<Store> TestBackend::storeFor(const QString &dir)
 {
     QString connection;
     {
@@ -39,8 +41,6 @@ std::unique_ptr<Store> storeFor(const QString &dir)
         return std::make_unique<SqliteStore>(dir);
     return std::make_unique<PgStore>(connection);
 }
-
-} // namespace
 
 bool TestBackend::isServer()
 {
@@ -66,7 +66,7 @@ ScratchDir::ScratchDir()
         databases().insert(keyOf(path()), m_server->connection());
     }
     // Set again by every directory: a test that replaced the factory for a while set it back.
-    DataContext::setStoreFactory(storeFor);
+    DataContext::setStoreFactory(TestBackend::storeFor);
 }
 
 ScratchDir::~ScratchDir()
