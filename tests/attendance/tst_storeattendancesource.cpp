@@ -1,9 +1,9 @@
 #include "reportfixture.h"
 #include "scratchdir.h"
 #include "scriptedreporter.h"
-#include "sqlitestore.h"
+#include "faultycontexts.h"
+#include "faultystore.h"
 #include "storeattendancesource.h"
-#include "testbackend.h"
 
 #include <QtTest>
 
@@ -12,35 +12,6 @@ using namespace ReportFixture;
 namespace {
 
 constexpr qint32 kPerson = 7;
-
-// A store that notes every page read and can be told to fail them.
-class RecordingStore : public SqliteStore
-{
-public:
-    explicit RecordingStore(QString directory)
-        : SqliteStore(std::move(directory))
-    {
-    }
-    StoreResult readPage(TableId table, const PageRequest &request, std::vector<Record> *out) override
-    {
-        if (recording)
-            reads.push_back({table, request});
-        if (failReads) {
-            out->clear();
-            return {StoreStatus::IoError, QStringLiteral("disk I/O error (injected)")};
-        }
-        return SqliteStore::readPage(table, request, out);
-    }
-
-    struct Read
-    {
-        TableId table;
-        PageRequest request;
-    };
-    static inline std::vector<Read> reads;
-    static inline bool recording = false;
-    static inline bool failReads = false;
-};
 
 bool hasCondition(const PageRequest &r, int field, Condition::Op op, qint64 value)
 {
@@ -60,27 +31,12 @@ class TstStoreAttendanceSource : public QObject
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
     void personEntriesAreThePersonsRecordsInKeyOrder();
     void aReportReadsTheLogOnceThroughThePersonKey();
     void calendarMonthsLowestCodeFirst();
     void people();
     void readFailureNamesTheTable();
 };
-
-void TstStoreAttendanceSource::init()
-{
-    RecordingStore::reads.clear();
-    RecordingStore::recording = false;
-    RecordingStore::failReads = false;
-    DataContext::setStoreFactory([](const QString &dir) { return std::make_unique<RecordingStore>(dir); });
-}
-
-void TstStoreAttendanceSource::cleanup()
-{
-    DataContext::setStoreFactory({});
-}
 
 void TstStoreAttendanceSource::personEntriesAreThePersonsRecordsInKeyOrder()
 {
@@ -118,20 +74,21 @@ void TstStoreAttendanceSource::personEntriesAreThePersonsRecordsInKeyOrder()
 
 void TstStoreAttendanceSource::aReportReadsTheLogOnceThroughThePersonKey()
 {
-    HALVANE_FILES_ONLY("a store of the test's own over the table files");
     ScratchDir dir;
+    FaultyContexts faulty;
     DataContext ctx(dir.path());
+    FaultyStore *store = faulty.last();
     QVERIFY(addMonth(ctx, 2025, 5, 1, QStringLiteral("Květen")));
     QVERIFY(addPair(ctx, kPerson, day(2025, 5, 5), at(6, 0), at(14, 0)));
     QVERIFY(addPair(ctx, kPerson + 1, day(2025, 5, 5), at(6, 0), at(15, 0)));
     QVERIFY(addPair(ctx, kPerson, day(2024, 5, 6), at(6, 0), at(18, 0)));
 
     StoreAttendanceSource source(ctx);
-    RecordingStore::recording = true;
+    store->notePageReads = true;
     MonthlyComputation c(&source, kPerson, 5, 2025, ShiftBoundaries{at(12, 0), at(20, 0), at(4, 0)});
     QString error;
     QVERIFY2(c.compute(&error), qPrintable(error));
-    RecordingStore::recording = false;
+    store->notePageReads = false;
 
     QCOMPARE(c.result().VYSLEDEK_SKUT, QStringLiteral("8:00"));
     QCOMPARE(c.result().VYSLEDEK_PRESC, QStringLiteral("0:00"));
@@ -139,7 +96,7 @@ void TstStoreAttendanceSource::aReportReadsTheLogOnceThroughThePersonKey()
 
     std::vector<PageRequest> logReads;
     int calendarReads = 0;
-    for (const auto &read : RecordingStore::reads) {
+    for (const auto &read : store->pageReadsNoted) {
         if (read.table == TableId::LOG_POKOJE)
             logReads.push_back(read.request);
         else if (read.table == TableId::KALENDAR)
@@ -219,13 +176,13 @@ void TstStoreAttendanceSource::people()
 
 void TstStoreAttendanceSource::readFailureNamesTheTable()
 {
-    HALVANE_FILES_ONLY("a store of the test's own over the table files");
     ScratchDir dir;
     ScriptedReporter reporter;
+    FaultyContexts faulty;
     DataContext ctx(dir.path());
     QVERIFY(addPerson(ctx, 1, QStringLiteral("Adam Petr")));
     StoreAttendanceSource source(ctx);
-    RecordingStore::failReads = true;
+    faulty.last()->failPageReads = true;
 
     std::vector<LogEntry> entries;
     QString error;

@@ -1,4 +1,6 @@
 #include "errorreporter.h"
+#include "faultycontexts.h"
+#include "faultystore.h"
 #include "globals.h"
 #include "reportfixture.h"
 #include "reportrenderer.h"
@@ -6,8 +8,6 @@
 #include "scriptedreporter.h"
 #include "settingsfile.h"
 #include "shell.h"
-#include "sqlitestore.h"
-#include "testbackend.h"
 #include "tiskdochazky.h"
 
 #include <QComboBox>
@@ -25,23 +25,6 @@ namespace {
 
 constexpr qint32 kPerson = 3;
 constexpr qint32 kOther = 4;
-
-// A store that counts the page reads of the log.
-class CountingStore : public SqliteStore
-{
-public:
-    explicit CountingStore(QString directory)
-        : SqliteStore(std::move(directory))
-    {
-    }
-    StoreResult readPage(TableId table, const PageRequest &request, std::vector<Record> *out) override
-    {
-        if (table == TableId::LOG_POKOJE)
-            ++logReads;
-        return SqliteStore::readPage(table, request, out);
-    }
-    static inline int logReads = 0;
-};
 
 // March 2011: the person works every weekday, the other person too; the calendar knows March.
 void fill(DataContext &ctx)
@@ -135,8 +118,6 @@ private:
 void TstTiskDochazky::init()
 {
     GLO::resetForTests();
-    CountingStore::logReads = 0;
-    DataContext::setStoreFactory([](const QString &dir) { return std::make_unique<CountingStore>(dir); });
     m_dir = std::make_unique<ScratchDir>();
     m_settings = std::make_unique<SettingsFile>(SettingsFile::pathIn(m_dir->path()));
     Shell::setSettings(m_settings.get());
@@ -147,7 +128,6 @@ void TstTiskDochazky::cleanup()
     Shell::setSettings(nullptr);
     m_settings.reset();
     m_dir.reset();
-    DataContext::setStoreFactory({});
 }
 
 void TstTiskDochazky::startValues_data()
@@ -245,14 +225,15 @@ void TstTiskDochazky::startFixesTheRunAndStoresTheYear()
 
 void TstTiskDochazky::pauseAndResumeKeepTheTotals()
 {
-    HALVANE_FILES_ONLY("a store of the test's own over the table files");
+    FaultyContexts faulty;
     DataContext ctx(m_dir->path());
+    FaultyStore *store = faulty.last();
     const WindowCloser closer;
     fill(ctx);
     TiskDochazky *w = openReport(ctx);
     w->setRecordsPerCycle(1);
     QSignalSpy finished(w, &ProcedureWindow::finished);
-    CountingStore::logReads = 0;
+    store->notePageReads = true;
 
     startButton(w)->click();
     QTRY_VERIFY(w->computation()->processedCount() >= 3);
@@ -274,7 +255,7 @@ void TstTiskDochazky::pauseAndResumeKeepTheTotals()
     startButton(w)->click();
     QTRY_VERIFY_WITH_TIMEOUT(w->preview(), 20000);
     // The preparation read the log once, however often the run was paused.
-    QCOMPARE(CountingStore::logReads, 1);
+    QCOMPARE(store->pageReadsOf(TableId::LOG_POKOJE), 1);
     QCOMPARE(w->runState(), TiskDochazky::RunState::Ended);
     QCOMPARE(child<QLabel>(w, "percent")->text(), QStringLiteral("100%"));
 

@@ -2,11 +2,13 @@
 
 #include "store.h"
 
+#include <algorithm>
 #include <memory>
 
 // A store that passes every call to a real one (over the table files or on the server) until a
 // chosen write call or page read, which fails as a full disk or a device error would. Counts the
-// write calls and the page reads so a test can fail each in turn.
+// write calls and the page reads so a test can fail each in turn, and notes what the page reads
+// asked for when told to.
 class FaultyStore : public Store
 {
 public:
@@ -17,9 +19,22 @@ public:
 
     int writes = 0;         // write calls seen so far
     int failAt = -1;        // the write call (0-based) that fails; -1 never
-    int pageReads = 0;      // page reads seen so far
-    int failPageReadAt = -1;  // the page read (0-based) that fails; -1 never
+    int pageReads = 0;         // page reads seen so far
+    int failPageReadAt = -1;   // the page read (0-based) that fails; -1 never
+    bool failPageReads = false;  // every page read fails
     StoreStatus failWith = StoreStatus::IoError;
+
+    struct PageRead {
+        TableId table;
+        PageRequest request;
+    };
+    bool notePageReads = false;
+    std::vector<PageRead> pageReadsNoted;  // while notePageReads, each page read asked for
+    int pageReadsOf(TableId table) const
+    {
+        return int(std::count_if(pageReadsNoted.begin(), pageReadsNoted.end(),
+                                 [table](const PageRead &r) { return r.table == table; }));
+    }
 
     OpenState open(TableId t, QString *e) override { return m_inner->open(t, e); }
     void close(TableId t) override { m_inner->close(t); }
@@ -28,7 +43,13 @@ public:
 
     StoreResult readPage(TableId t, const PageRequest &q, std::vector<Record> *out) override
     {
-        return pageReads++ == failPageReadAt ? injected() : m_inner->readPage(t, q, out);
+        if (notePageReads)
+            pageReadsNoted.push_back({t, q});
+        if (pageReads++ == failPageReadAt || failPageReads) {
+            out->clear();
+            return injected();
+        }
+        return m_inner->readPage(t, q, out);
     }
     StoreResult readByRowId(TableId t, qint64 id, Record *out) override { return m_inner->readByRowId(t, id, out); }
     StoreResult count(TableId t, const std::vector<Condition> &w, qint64 *out) override
