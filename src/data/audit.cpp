@@ -5,8 +5,10 @@
 #include "decimaltext.h"
 #include "errorreporter.h"
 #include "transaction.h"
+#include "stddatetime.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -65,11 +67,55 @@ QString actionText(AuditAction action)
     return QString();
 }
 
+namespace {
+
+enum class Stamp { None, Date, Time };
+
+// The LONG fields that hold a standard date or time: the audit keeps them as the windows show
+// them (4.3.2026, 12:00), not as the numbers the tables store.
+Stamp stampOf(const TableDef &def, int field)
+{
+    static const QHash<QString, Stamp> stamps = {
+        {QStringLiteral("CAR:DATUM_PLATNOSTI"), Stamp::Date}, {QStringLiteral("CAR:CAS_PLATNOSTI"), Stamp::Time},
+        {QStringLiteral("LPO:DATUM"), Stamp::Date},           {QStringLiteral("LPO:CAS"), Stamp::Time},
+        {QStringLiteral("SET:RANNI_DO"), Stamp::Time},        {QStringLiteral("SET:ODPOLEDNI_DO"), Stamp::Time},
+        {QStringLiteral("SET:NOCNI_DO"), Stamp::Time},        {QStringLiteral("STA:UPDATEDATESTAMP"), Stamp::Date},
+        {QStringLiteral("STA:UPDATETIMESTAMP"), Stamp::Time},
+    };
+    return stamps.value(def.qualifiedName(field), Stamp::None);
+}
+
+// A stored date or time as a user reads it; a value that is no date or time stays a number,
+// so nothing is hidden.
+QString stampText(Stamp stamp, qint64 value)
+{
+    if (value == 0)
+        return QString();
+    if (stamp == Stamp::Date) {
+        const QDate date = StdDateTime::toQDate(qint32(value));
+        if (value <= INT32_MAX && date.isValid())
+            return date.toString(QStringLiteral("d.M.yyyy"));
+    } else if (value >= StdDateTime::Midnight && value <= StdDateTime::LastTime) {
+        const qint64 hundredths = value - 1;
+        const QTime time = StdDateTime::toQTime(qint32(value));
+        if (hundredths % 100 != 0)
+            return time.toString(QStringLiteral("H:mm:ss.zzz")).chopped(1);
+        if (hundredths % StdDateTime::HundredthsPerMinute != 0)
+            return time.toString(QStringLiteral("H:mm:ss"));
+        return time.toString(QStringLiteral("H:mm"));
+    }
+    return QString::number(value);
+}
+
+} // namespace
+
 QString valueText(const Record &record, int field)
 {
     const FieldDef &f = record.def().fields[size_t(field)];
     if (f.isText())
         return record.text(field);
+    if (const Stamp stamp = stampOf(record.def(), field); stamp != Stamp::None)
+        return stampText(stamp, record.integer(field));
     if (f.type == FieldType::Decimal && f.decimals > 0)
         return DecimalText::fromUnits(record.integer(field), f.decimals);
     return QString::number(record.integer(field));

@@ -35,7 +35,8 @@ std::vector<AuditEntry> entries(AuditAction action, const Record &before, const 
 
 // The record's key as the audit shows it ("CAR:ID=17"), by the table's primary key.
 QString keyText(const Record &record);
-// A field's value as the audit keeps it.
+// A field's value as the audit keeps it: a text as it stands, a standard date or time as the
+// windows show it ("4.3.2026", "12:00"; empty for none), any other number in digits.
 QString valueText(const Record &record, int field);
 // What a secret field records when it changed, instead of any value.
 QString secretChanged();

@@ -5,6 +5,7 @@
 #include "faultystore.h"
 #include "passwordhash.h"
 #include "scratchdir.h"
+#include "stddatetime.h"
 #include "scriptedreporter.h"
 #include "tablefixtures.h"
 #include "testbackend.h"
@@ -24,6 +25,8 @@ private slots:
     void cleanup();
     void cardSavedRecordsItsChangedFieldsOnly();
     void insertAndDeletionRecordTheirValues();
+    void datesAndTimesAsTheWindowsShowThem_data();
+    void datesAndTimesAsTheWindowsShowThem();
     void cascadeRecordsEveryRowItChanged();
     void failedSaveRecordsNothing_data();
     void failedSaveRecordsNothing();
@@ -35,6 +38,11 @@ private slots:
 };
 
 namespace {
+
+qint32 intDate(int y, int m, int d)
+{
+    return StdDateTime::fromYmd(y, m, d);
+}
 
 std::vector<AuditEntry> allEntries(const QString &dir, AuditQuery q = {})
 {
@@ -160,6 +168,38 @@ void TstAudit::insertAndDeletionRecordTheirValues()
     const std::vector<AuditEntry> unit = allEntries(dir.path(), q);
     QVERIFY(describe(unit).contains(QStringLiteral("Smazání GCU_POK GCP:ID_GCU=3 GCP:ID_GCU: 3 -> 0")));
     QCOMPARE(unit.back().window, QStringLiteral("UpdateADR_DAT"));
+}
+
+void TstAudit::datesAndTimesAsTheWindowsShowThem_data()
+{
+    QTest::addColumn<int>("table");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<qint64>("stored");
+    QTest::addColumn<QString>("shown");
+    const int cards = int(TableId::CARDS), log = int(TableId::LOG_POKOJE), set = int(TableId::SETINGS);
+    QTest::newRow("validity date") << cards << int(CAR::DATUM_PLATNOSTI) << qint64(intDate(2026, 3, 4)) << "4.3.2026";
+    QTest::newRow("no date") << cards << int(CAR::DATUM_PLATNOSTI) << qint64(0) << "";
+    QTest::newRow("validity time") << cards << int(CAR::CAS_PLATNOSTI) << qint64(4320001) << "12:00";
+    QTest::newRow("midnight") << set << int(SET::NOCNI_DO) << qint64(1) << "0:00";
+    QTest::newRow("no time") << set << int(SET::RANNI_DO) << qint64(0) << "";
+    QTest::newRow("seconds") << log << int(LPO::CAS) << qint64(2880001 + 4500) << "8:00:45";
+    QTest::newRow("hundredths") << log << int(LPO::CAS) << qint64(2880001 + 4507) << "8:00:45.07";
+    QTest::newRow("log date") << log << int(LPO::DATUM) << qint64(intDate(2000, 1, 1)) << "1.1.2000";
+    // Numbers no date or time can be are kept as numbers, never hidden.
+    QTest::newRow("time past the day") << log << int(LPO::CAS) << qint64(8640001) << "8640001";
+    QTest::newRow("negative date") << cards << int(CAR::DATUM_PLATNOSTI) << qint64(-5) << "-5";
+    QTest::newRow("a plain number") << cards << int(CAR::KATEGORIE) << qint64(4320001) << "4320001";
+}
+
+void TstAudit::datesAndTimesAsTheWindowsShowThem()
+{
+    QFETCH(int, table);
+    QFETCH(int, field);
+    QFETCH(qint64, stored);
+    QFETCH(QString, shown);
+    Record record{TableId(table)};
+    record.setInteger(field, stored);
+    QCOMPARE(Audit::valueText(record, field), shown);
 }
 
 void TstAudit::cascadeRecordsEveryRowItChanged()
@@ -289,9 +329,9 @@ void TstAudit::passwordRecordsOnlyThatItChanged()
         if (e.field == QStringLiteral("ADR:PASS"))
             pass << QStringLiteral("%1: %2 -> %3").arg(Audit::actionText(e.action), e.before, e.after);
     QCOMPARE(pass, QStringList({QStringLiteral("Vložení:  -> (změněno)"), QStringLiteral("Změna:  -> (změněno)")}));
+    // Neither the password nor any part of its hash is anywhere in the audit's file.
     if (TestBackend::isServer())
         return;
-    // Neither the password nor any part of its hash is anywhere in the audit's file.
     QFile file(dir.file(QStringLiteral("audit.sqlite")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -325,7 +365,9 @@ void TstAudit::auditIsOnlyAddedTo()
     sqlite3_close(db);
     QCOMPARE(qsizetype(allEntries(dir.path()).size()), n);
     // The nine tables never mention it: the communication service's files are as before.
-    QVERIFY(!QFile(dir.file(QStringLiteral("gcu_settings_pokoje.sqlite"))).readAll().contains("AUDIT"));
+    QFile units(dir.file(QStringLiteral("gcu_settings_pokoje.sqlite")));
+    QVERIFY(units.open(QIODevice::ReadOnly));
+    QVERIFY(!units.readAll().contains("AUDIT"));
 }
 
 void TstAudit::pagesAndFilters()

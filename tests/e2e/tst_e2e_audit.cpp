@@ -97,6 +97,8 @@ void TstE2EAudit::changesMadeInTheWindowsAreInTheHistory()
         QVERIFY2(rows[0].endsWith(QStringLiteral("Vstup Wellness")), qPrintable(rows[0]));
         QVERIFY2(rows[1].startsWith(QStringLiteral("SETINGS | UpdateSETINGS | Správce Systému (")), qPrintable(rows[1]));
         QVERIFY2(rows[1].contains(QStringLiteral(" | Změna | SET:RANNI_DO | ")), qPrintable(rows[1]));
+        // The time as it was typed, not the number the table keeps.
+        QVERIFY2(rows[1].endsWith(QStringLiteral(" | 11:45")), qPrintable(rows[1]));
 
         // Narrowed to the shift boundaries by the table's filter, as a user chooses it.
         QComboBox *table = history->tableFilter();
