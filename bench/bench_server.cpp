@@ -9,9 +9,10 @@
 //   - one person's monthly report (the yearly pass and the month's records), as the report
 //     window computes it.
 //
-// Each figure is the median of several tries after one that warms the caches. The files are
-// made in DIR (a temporary directory when not given; a DIR that holds them already is used as
-// it is) and copied to the server with `halvane copy`'s code unless the server holds them already.
+// Each figure is the median of several tries after one that warms the caches; beside it, the
+// requests the server was sent for it (each a round trip). The files are made in DIR (a
+// temporary directory when not given; a DIR that holds them already is used as it is) and
+// copied to the server with `halvane copy`'s code unless the server holds them already.
 //
 //   bash scripts/pgserver run --durable build/bench/bench_server [DIR]
 //   build/bench/bench_server [DIR] [SERVER]   (SERVER: a connection URI or libpq key=value
@@ -157,16 +158,18 @@ struct Figures {
 };
 
 // The log list opened and End pressed, `tries` times after one more.
-void measureList(Figures *f)
+void measureList(Figures *f, Figures *trips)
 {
     constexpr int tries = 7;
     std::vector<double> open, end;
     for (int i = -1; i < tries; ++i) {
+        const qint64 before = PgStore::roundTrips();
         QElapsedTimer t;
         t.start();
         auto *w = static_cast<BrowseLOG_POKOJE *>(Shell::startProcedure(startBrowseLOG_POKOJE));
         QCoreApplication::processEvents();
         const double opened = msSince(t);
+        const qint64 afterOpen = PgStore::roundTrips();
         t.restart();
         QTest::keyClick(w->list()->view(), Qt::Key_End);
         QCoreApplication::processEvents();
@@ -175,43 +178,51 @@ void measureList(Figures *f)
             open.push_back(opened);
             end.push_back(ended);
         }
+        trips->listOpen = double(afterOpen - before);
+        trips->listEnd = double(PgStore::roundTrips() - afterOpen);
         delete w;
     }
     f->listOpen = median(open);
     f->listEnd = median(end);
 }
 
-// The highlighted person changed back and forth between persons 1 and 2 on a period tab.
-double personChanges(BrowseAdresar *w, int tab)
+// The highlighted person changed back and forth between persons 1 and 2 on a period tab; the
+// median ms and the requests to the server per change.
+double personChanges(BrowseAdresar *w, int tab, double *trips)
 {
     w->periodTabs()->setCurrentIndex(tab);
     BrowseList *people = w->people()->list();
     people->goFirst();
     std::vector<double> ms;
+    qint64 before = 0;
     for (int i = -1; i < 60; ++i) {
+        if (i == 0)
+            before = PgStore::roundTrips();
         QElapsedTimer t;
         t.start();
         people->moveBy(i % 2 == 0 ? 1 : -1);
         if (i >= 0)
             ms.push_back(msSince(t));
     }
+    *trips = double(PgStore::roundTrips() - before) / double(ms.size());
     return median(ms);
 }
 
-void measurePeople(Figures *f)
+void measurePeople(Figures *f, Figures *trips)
 {
     auto *w = static_cast<BrowseAdresar *>(Shell::startProcedure(startBrowseAdresar));
-    f->personAll = personChanges(w, 0);
-    f->personMonth = personChanges(w, 3);
+    f->personAll = personChanges(w, 0, &trips->personAll);
+    f->personMonth = personChanges(w, 3, &trips->personMonth);
     delete w;
 }
 
-void measureReport(const QString &dir, Figures *f)
+void measureReport(const QString &dir, Figures *f, Figures *trips)
 {
     DataContext ctx(dir);
     StoreAttendanceSource source(ctx);
     std::vector<double> ms;
     for (int i = -1; i < 10; ++i) {
+        const qint64 before = PgStore::roundTrips();
         QElapsedTimer t;
         t.start();
         MonthlyComputation c(&source, 1, kReportMonth, kReportYear, kBoundaries);
@@ -223,18 +234,20 @@ void measureReport(const QString &dir, Figures *f)
         }
         if (i >= 0)
             ms.push_back(msSince(t));
+        trips->report = double(PgStore::roundTrips() - before);
     }
     f->report = median(ms);
 }
 
-// Every figure with the tables where DataContext::server() says.
-Figures measure(const QString &dir)
+// Every figure with the tables where DataContext::server() says, and the requests each sent to
+// the server (none on the files).
+Figures measure(const QString &dir, Figures *trips)
 {
     Figures f;
     Shell::setDataDirectory(dir);
-    measureList(&f);
-    measurePeople(&f);
-    measureReport(dir, &f);
+    measureList(&f, trips);
+    measurePeople(&f, trips);
+    measureReport(dir, &f, trips);
     return f;
 }
 
@@ -268,9 +281,10 @@ int main(int argc, char **argv)
     // "Today" inside the log's years, so that "Tento měsíc" lists rows.
     PeoplePanel::setTodayForTests(QDate(kReportYear, kReportMonth, 15));
     DataContext::setServer(QString());
-    const Figures files = measure(dir);
+    Figures trips;
+    const Figures files = measure(dir, &trips);
     DataContext::setServer(server);
-    const Figures onServer = measure(dir);
+    const Figures onServer = measure(dir, &trips);
     DataContext::setServer(QString());
 
     const struct {
@@ -284,13 +298,15 @@ int main(int argc, char **argv)
         {"monthly report of one person (6/2023)", &Figures::report},
     };
     bool within = true;
-    std::printf("%-50s %10s %10s %7s\n", "median ms, 1,000,000 log rows", "files", "server", "ratio");
+    std::printf("%-50s %10s %10s %7s %9s\n", "median ms, 1,000,000 log rows", "files", "server", "ratio",
+                "requests");
     for (const auto &row : rows) {
         const double a = files.*row.figure, b = onServer.*row.figure;
         const double ratio = a > 0 ? b / a : 0;
         const bool ok = a >= 0 && b >= 0 && ratio <= 3;
         within = within && ok;
-        std::printf("%-50s %10.2f %10.2f %6.2fx%s\n", row.what, a, b, ratio, ok ? "" : "  (over 3x)");
+        std::printf("%-50s %10.2f %10.2f %6.2fx %9.1f%s\n", row.what, a, b, ratio, trips.*row.figure,
+                    ok ? "" : "  (over 3x)");
     }
     return within ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QSet>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <utility>
 #include <libpq-fe.h>
@@ -30,6 +31,8 @@ PgStore::WaitHook &waitHook()
     static PgStore::WaitHook hook;
     return hook;
 }
+
+std::atomic<qint64> roundTripsSent{0};
 
 QString quoted(const char *name)
 {
@@ -212,6 +215,11 @@ PgStore::~PgStore()
         PQfinish(m_conn);
 }
 
+qint64 PgStore::roundTrips()
+{
+    return roundTripsSent.load(std::memory_order_relaxed);
+}
+
 void PgStore::setWaitHook(WaitHook hook)
 {
     waitHook() = std::move(hook);
@@ -329,6 +337,7 @@ bool PgStore::connect(QString *errorText)
             keys.push_back(nullptr);
             values.push_back(nullptr);
             PQfinish(m_conn);
+            roundTripsSent.fetch_add(1, std::memory_order_relaxed);
             m_conn = PQconnectdbParams(keys.data(), values.data(), 1);
             if (!m_conn || PQstatus(m_conn) == CONNECTION_OK || !PQconnectionNeedsPassword(m_conn) || !passwordPrompt())
                 break;
@@ -350,6 +359,7 @@ bool PgStore::connect(QString *errorText)
                                  .arg(lockWaitMs)
                                  .arg(idleInTransactionMs)
                                  .toUtf8();
+    roundTripsSent.fetch_add(1, std::memory_order_relaxed);
     PGresult *r = PQexec(m_conn, setup.constData());
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
     if (!ok && errorText)
@@ -471,6 +481,8 @@ bool PgStore::ready(StoreResult *result)
 
 pg_result *PgStore::finish(bool sent, StoreResult *result)
 {
+    if (sent)
+        roundTripsSent.fetch_add(1, std::memory_order_relaxed);
     PGresult *r = sent ? awaitResult() : nullptr;
     const ExecStatusType status = PQresultStatus(r);
     if (r && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)) {
@@ -510,14 +522,19 @@ pg_result *PgStore::run(const QString &sql, const Params &params, StoreResult *r
     return finish(PQsendQueryPrepared(m_conn, it->second.constData(), int(v.size()), v.data(), nullptr, nullptr, 0), result);
 }
 
+pg_result *PgStore::runOnce(const QString &sql, const Params &params, StoreResult *result)
+{
+    if (!ready(result))
+        return nullptr;
+    const std::vector<const char *> v = values(params);
+    return finish(PQsendQueryParams(m_conn, sql.toUtf8().constData(), int(v.size()), nullptr, v.data(), nullptr, nullptr, 0),
+                  result);
+}
+
 StoreResult PgStore::exec(const QString &sql, const Params &params)
 {
     StoreResult result;
-    if (!ready(&result))
-        return result;
-    const std::vector<const char *> v = values(params);
-    PQclear(finish(PQsendQueryParams(m_conn, sql.toUtf8().constData(), int(v.size()), nullptr, v.data(), nullptr, nullptr, 0),
-                   &result));
+    PQclear(runOnce(sql, params, &result));
     return result;
 }
 
@@ -573,21 +590,19 @@ OpenState PgStore::open(TableId table, QString *errorText)
     if (!connect(errorText))
         return OpenState::Unreadable;
     const TableDef &def = tableDef(table);
-    StoreResult r;
-    PGresult *res = run(QStringLiteral("SELECT to_regclass($1) IS NOT NULL"), {tableName(def).toUtf8()}, &r);
-    if (!res) {
+    Catalog catalog;
+    StoreResult r = readCatalog(def, &catalog);
+    if (!r.ok()) {
         if (errorText)
             *errorText = r.text;
         return r.status == StoreStatus::Busy ? OpenState::Locked : OpenState::Unreadable;
     }
-    const bool exists = PQgetvalue(res, 0, 0)[0] == 't';
-    PQclear(res);
     // The audit's table is made with the tables by whoever may make them (the owner's check or
     // copy); a station that may not finds it there, or is refused at its first change.
     if (!m_inTransaction)
         prepareAudit(true);
-    if (exists)
-        return openExisting(table, errorText);
+    if (catalog.exists)
+        return openExisting(table, errorText, &catalog);
     r = createTable(def);
     if (r.status == StoreStatus::Duplicate)
         return openExisting(table, errorText);  // another station made it meanwhile
@@ -632,72 +647,98 @@ StoreResult PgStore::createTable(const TableDef &def)
     return done({});
 }
 
-OpenState PgStore::openExisting(TableId table, QString *errorText)
+StoreResult PgStore::readCatalog(const TableDef &def, Catalog *out)
+{
+    // One statement, sent once (a window's new connection opens a few tables and waits for
+    // each round trip): the columns, the keys and the rights, none of them when there is no
+    // table of the name.
+    *out = Catalog();
+    StoreResult r;
+    PGresult *res = runOnce(
+        QStringLiteral("SELECT 0, attname, format_type(atttypid, atttypmod), NULL::boolean, NULL::boolean "
+                       "FROM pg_attribute WHERE attrelid = to_regclass($1::text) AND attnum > 0 AND NOT attisdropped "
+                       "UNION ALL SELECT 1, c.relname, NULL, NULL, NULL FROM pg_index i JOIN pg_class c "
+                       "ON c.oid = i.indexrelid WHERE i.indrelid = to_regclass($1::text) "
+                       "UNION ALL SELECT 2, NULL, NULL, has_table_privilege(to_regclass($1::text), 'SELECT'), "
+                       "has_table_privilege(to_regclass($1::text), 'INSERT') AND "
+                       "has_table_privilege(to_regclass($1::text), 'UPDATE') AND "
+                       "has_table_privilege(to_regclass($1::text), 'DELETE') WHERE to_regclass($1::text) IS NOT NULL"),
+        {tableName(def).toUtf8()}, &r);
+    if (!res)
+        return r;
+    for (int i = 0; i < PQntuples(res); ++i) {
+        const QString name = QString::fromUtf8(PQgetvalue(res, i, 1));
+        switch (PQgetvalue(res, i, 0)[0]) {
+        case '0':
+            out->columns << name + QLatin1Char(' ') + QString::fromUtf8(PQgetvalue(res, i, 2));
+            break;
+        case '1':
+            out->keys << name;
+            break;
+        default:
+            out->exists = true;
+            out->mayRead = PQgetvalue(res, i, 3)[0] == 't';
+            out->mayWrite = PQgetvalue(res, i, 4)[0] == 't';
+        }
+    }
+    PQclear(res);
+    return {};
+}
+
+OpenState PgStore::openExisting(TableId table, QString *errorText, const Catalog *known)
 {
     const TableDef &def = tableDef(table);
-    const QByteArray name = tableName(def).toUtf8();
-    auto fail = [&](const StoreResult &r) {
-        if (errorText)
-            *errorText = r.text;
-        return r.status == StoreStatus::Busy ? OpenState::Locked : OpenState::Unreadable;
-    };
+    Catalog read;
+    if (!known) {
+        const StoreResult r = readCatalog(def, &read);
+        if (!r.ok()) {
+            if (errorText)
+                *errorText = r.text;
+            return r.status == StoreStatus::Busy ? OpenState::Locked : OpenState::Unreadable;
+        }
+        known = &read;
+    }
     // A table of our name with other columns belongs to another program: never written, never
     // altered.
-    StoreResult r;
-    PGresult *res = run(QStringLiteral("SELECT attname, format_type(atttypid, atttypmod) FROM pg_attribute "
-                                       "WHERE attrelid = $1::regclass AND attnum > 0 AND NOT attisdropped"),
-                        {name}, &r);
-    if (!res)
-        return fail(r);
-    QSet<QString> found;
-    for (int i = 0; i < PQntuples(res); ++i)
-        found << QString::fromUtf8(PQgetvalue(res, i, 0)) + QLatin1Char(' ') + QString::fromUtf8(PQgetvalue(res, i, 1));
-    PQclear(res);
     QSet<QString> expected;
     for (int i = 0; i < int(def.fields.size()); ++i)
         expected << QLatin1String(def.fields[size_t(i)].name) + QLatin1Char(' ') +
                         (i == def.rowIdField ? identityType(def) : columnType(def.fields[size_t(i)]));
     if (def.rowIdField < 0)
         expected << QStringLiteral("rowid bigint");
-    if (found != expected) {
+    if (known->columns != expected) {
         if (errorText)
             *errorText = QStringLiteral("the table %1 on the server has other columns").arg(QLatin1String(def.label));
         return OpenState::NotADatabase;
     }
-    res = run(QStringLiteral("SELECT has_table_privilege($1, 'SELECT'), has_table_privilege($1, 'INSERT') AND "
-                             "has_table_privilege($1, 'UPDATE') AND has_table_privilege($1, 'DELETE')"),
-              {name}, &r);
-    if (!res)
-        return fail(r);
-    const bool mayRead = PQgetvalue(res, 0, 0)[0] == 't';
-    const bool mayWrite = PQgetvalue(res, 0, 1)[0] == 't';
-    PQclear(res);
-    if (!mayRead)
-        return fail({StoreStatus::ReadOnly, QStringLiteral("permission denied for table %1").arg(QLatin1String(def.label))});
-    if (mayWrite) {
+    if (!known->mayRead) {
+        if (errorText)
+            *errorText = QStringLiteral("permission denied for table %1").arg(QLatin1String(def.label));
+        return OpenState::Unreadable;
+    }
+    if (known->mayWrite) {
         // A key that is missing (dropped, or never made by an older program) is built now; one
         // that cannot be (the station's role does not own the table, another station holds it)
         // is left to `halvane check`, and the table is used all the same.
-        buildMissingKeys(def);
+        buildMissingKeys(def, &known->keys);
     }
     Table &t = m_tables[size_t(table)];
     t.open = true;
-    t.readOnly = !mayWrite;
+    t.readOnly = !known->mayWrite;
     return t.readOnly ? OpenState::ReadOnly : OpenState::Opened;
 }
 
-StoreResult PgStore::buildMissingKeys(const TableDef &def)
+StoreResult PgStore::buildMissingKeys(const TableDef &def, const QSet<QString> *keys)
 {
     StoreResult r;
-    PGresult *res = run(QStringLiteral("SELECT c.relname FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid "
-                                       "WHERE i.indrelid = $1::regclass"),
-                        {tableName(def).toUtf8()}, &r);
-    if (!res)
-        return r;
-    QSet<QString> present;
-    for (int i = 0; i < PQntuples(res); ++i)
-        present << QString::fromUtf8(PQgetvalue(res, i, 0));
-    PQclear(res);
+    Catalog read;
+    if (!keys) {
+        r = readCatalog(def, &read);
+        if (!r.ok())
+            return r;
+        keys = &read.keys;
+    }
+    const QSet<QString> &present = *keys;
     for (const IndexSpec &i : indexes(def)) {
         if (present.contains(i.name))
             continue;
@@ -1144,9 +1185,9 @@ StoreResult PgStore::prepareAudit(bool create)
     if (m_auditReady)
         return {};
     StoreResult r;
-    PGresult *res = run(QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass('\"AUDIT\"') "
-                                       "AND attnum > 0 AND NOT attisdropped ORDER BY attnum"),
-                        {}, &r);
+    PGresult *res = runOnce(QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass('\"AUDIT\"') "
+                                           "AND attnum > 0 AND NOT attisdropped ORDER BY attnum"),
+                            {}, &r);
     if (!res)
         return r;
     QStringList found;

@@ -3,6 +3,7 @@
 #include "store.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -91,6 +92,11 @@ public:
     using WaitHook = std::function<void(qint64 waitedMs)>;
     static void setWaitHook(WaitHook hook);
 
+    // How many requests every store of the program sent to a server and waited for so far: the
+    // statements, their preparation, and each new connection (counted once, with its own
+    // handshake) and its settings.
+    static qint64 roundTrips();
+
     // Asks the user for the server's password when the server wants one that neither the
     // server's description nor libpq's password or service file gives; empty: given up. What
     // was typed serves the program's other connections to the server, and is kept in memory only.
@@ -127,16 +133,29 @@ private:
     // Runs a statement of the program's reads and writes (prepared once per connection) and
     // returns its result, or nullptr with the failure in *result; the caller clears the result.
     pg_result *run(const QString &sql, const Params &params, StoreResult *result);
-    // Runs a statement of its own (transaction control, the schema) without keeping it.
+    // Runs a statement of its own (transaction control, the schema, the catalog) without
+    // preparing it: one round trip where a statement prepared first takes two. runOnce()
+    // returns its result as run() does.
+    pg_result *runOnce(const QString &sql, const Params &params, StoreResult *result);
     StoreResult exec(const QString &sql, const Params &params = {});
     pg_result *finish(bool sent, StoreResult *result);
     pg_result *awaitResult();
     StoreResult failure(pg_result *res) const;
     StoreResult notOpen(TableId table) const;
     StoreResult writable(TableId table) const;
-    OpenState openExisting(TableId table, QString *errorText);
+    // What the server's catalog holds of a table of the program's name.
+    struct Catalog {
+        bool exists = false;
+        QSet<QString> columns;  // "name type"
+        QSet<QString> keys;     // the names of its indexes
+        bool mayRead = false;
+        bool mayWrite = false;  // insert, update and delete
+    };
+    StoreResult readCatalog(const TableDef &def, Catalog *out);
+    // `known`, `keys`: what the catalog was read to hold (read again when not given).
+    OpenState openExisting(TableId table, QString *errorText, const Catalog *known = nullptr);
     StoreResult createTable(const TableDef &def);
-    StoreResult buildMissingKeys(const TableDef &def);
+    StoreResult buildMissingKeys(const TableDef &def, const QSet<QString> *keys = nullptr);
     StoreResult refusedWhileWaiting() const;
     // Finds the audit's table (made, with `create`, when the server has none yet); NotFound
     // when it is not there, NotADatabase when a table of its name is another program's.
