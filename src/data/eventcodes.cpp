@@ -1,5 +1,6 @@
 #include "eventcodes.h"
 
+#include <algorithm>
 #include <array>
 
 namespace EventCodes {
@@ -55,6 +56,20 @@ bool isAttendanceCode(int code)
 {
     const Entry *e = find(code);
     return e && e->attendance;
+}
+
+std::pair<int, int> attendanceCodeBounds()
+{
+    int low = 0, high = 0;
+    bool any = false;
+    for (const Entry &e : kTable) {
+        if (!e.attendance)
+            continue;
+        low = any ? std::min(low, e.code) : e.code;
+        high = any ? std::max(high, e.code) : e.code;
+        any = true;
+    }
+    return {low, high};
 }
 
 std::optional<quint32> attendanceRowColour(int code)

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <span>
+#include <utility>
 
 // The event codes of the log field LPO:DATA: the one table of the codes the program knows,
 // with the text under which the windows show each code and the two groups (attendance codes;
@@ -43,6 +44,9 @@ QString attendanceText(int code);
 QString accessText(int code);
 // Whether the code is one of the attendance codes 10, 11, 12, 13, 15, 41, 43.
 bool isAttendanceCode(int code);
+// The lowest and the highest attendance code (10 and 43): a read of the log may leave out
+// every row outside them before it asks isAttendanceCode() of the others.
+std::pair<int, int> attendanceCodeBounds();
 // The text colour of a row of the attendance list as 0xRRGGBB: dark green (0, 128, 64) for an
 // arrival, red (255, 0, 0) for a departure; no value for the list's default colour.
 std::optional<quint32> attendanceRowColour(int code);

@@ -103,6 +103,9 @@ BrowseAdresar::BrowseAdresar(DataContext &context, QWidget *parent)
     BrowseList *attendance = makeLogList(QStringLiteral("attendance"), 150, page1, std::move(columns),
                                          BrowseOrder::byKey(LPO::KeyOsoba_Dat_Cas), buttons1);
     attendance->setFilter([](const Record &r) { return EventCodes::isAttendanceCode(int(r.integer(LPO::DATA))); });
+    // The door events between the attendance entries are left out by the store already.
+    const auto [lowest, highest] = EventCodes::attendanceCodeBounds();
+    setLogConditions({{LPO::DATA, Condition::Ge, qlonglong(lowest)}, {LPO::DATA, Condition::Le, qlonglong(highest)}});
     m_copyItem = attendance->addMenuItem(QStringLiteral("Kopírovat"), [this] { copyEntry(); });
     m_copy = addButton(page1, QStringLiteral("copyEntry"), QStringLiteral("Kopírovat"));
     m_print = addButton(page1, QStringLiteral("print"), QStringLiteral("Tisk"));
@@ -185,6 +188,8 @@ bool BrowseAdresar::useLists()
 void BrowseAdresar::showPage(int page)
 {
     m_pages->setCurrentIndex(page == CardsPage ? CardsPage : AttendancePage);
+    if (page == CardsPage && m_cardsStale && isReady())
+        fillCards();
 }
 
 void BrowseAdresar::personHighlighted(const Record &person)
@@ -211,6 +216,15 @@ void BrowseAdresar::refillAttendance()
 
 void BrowseAdresar::refillCards()
 {
+    // A person change on the attendance page reads no cards: nobody sees them there.
+    m_cardsStale = true;
+    if (m_pages->currentIndex() == CardsPage)
+        fillCards();
+}
+
+void BrowseAdresar::fillCards()
+{
+    m_cardsStale = false;
     std::vector<Condition> conditions;
     if (m_cardTabs->currentIndex() == ActiveCards)
         conditions.push_back({CAR::STAV_KARTY, Condition::Eq, qlonglong(1)});

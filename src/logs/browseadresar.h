@@ -11,7 +11,8 @@ class QStackedWidget;
 // period tabs; arrivals dark green and departures red in every column) or page 2 with the
 // person's cards (CAR:KeyDrzitel within the person; all, active or inactive ones by the tab).
 //
-// Highlighting a person refills both lists and sets GLO:TiskDrzitel. The person buttons run
+// Highlighting a person refills the attendance list and sets GLO:TiskDrzitel; the card list,
+// when its page shows, or else once the page is shown. The person buttons run
 // UpdateADR_DAT, the entry buttons UpdateLOG_POKOJE, the card buttons UpdateCARDS.
 // "Nový záznam", "Kopírovat" and "Tisk" act for the person highlighted in this window, whatever
 // another people window highlighted since: "Kopírovat" opens the entry form for a new entry
@@ -57,6 +58,7 @@ protected:
 private:
     void refillAttendance();
     void refillCards();
+    void fillCards();
     void updateCopyEnabled();
     void runCardForm(Request request);
 
@@ -70,6 +72,7 @@ private:
     QTabBar *m_cardTabs = nullptr;
     BrowseList *m_cards = nullptr;
     RecordButtons m_cardButtons;
+    bool m_cardsStale = false;  // the card list shows another person or tab than the window's
     // COPYBUTTONPRESSED: set by "Kopírovat" until the insert it causes has started.
     bool m_copyPressed = false;
     Record m_copied;

@@ -179,17 +179,18 @@ Condition PeoplePanel::nothing(int field)
     return {field, Condition::Eq, QVariant::fromValue(std::numeric_limits<qint64>::min())};
 }
 
-QHash<int, QString> PeoplePanel::unitNames(DataContext &context)
+bool PeoplePanel::unitNames(DataContext &context, QHash<int, QString> *names)
 {
-    QHash<int, QString> names;
+    names->clear();
     FileManager &units = context.file(TableId::GCU_POK);
     PageRequest request = PageRequest::forKey(units.def(), GCP::PRIMARY);
     request.limit = 0;
     std::vector<Record> rows;
-    if (units.readPage(request, &rows).ok())
-        for (const Record &r : rows)
-            names.insert(int(r.integer(GCP::ID_GCU)), r.text(GCP::NAZEV));
-    return names;
+    if (!units.readPage(request, &rows).ok())
+        return false;
+    for (const Record &r : rows)
+        names->insert(int(r.integer(GCP::ID_GCU)), r.text(GCP::NAZEV));
+    return true;
 }
 
 QFont PeoplePanel::headingFont(int pointSize, bool bold)

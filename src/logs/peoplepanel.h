@@ -62,9 +62,9 @@ public:
     // A condition no row satisfies: the right-hand lists of a window without a person.
     static Condition nothing(int field);
 
-    // GCP:NAZEV of every door unit by its GCP:ID_GCU (the right-hand lists' "Místo"); the
-    // store's failures leave the names out (the list reports its own read failures).
-    static QHash<int, QString> unitNames(DataContext &context);
+    // GCP:NAZEV of every door unit by its GCP:ID_GCU (the right-hand lists' "Místo"); false,
+    // with no names, when the store failed (the list reports its own read failures).
+    static bool unitNames(DataContext &context, QHash<int, QString> *names);
 
     // The heading font and colour of the people windows.
     static QFont headingFont(int pointSize, bool bold = false);

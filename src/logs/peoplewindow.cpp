@@ -5,6 +5,7 @@
 #include "filemanager.h"
 #include "globals.h"
 #include "peoplepanel.h"
+#include "recordform.h"
 #include "relationmanager.h"
 #include "updatelog_pokoje.h"
 
@@ -34,6 +35,11 @@ PeopleWindow::PeopleWindow(const QString &procedure, DataContext &context, int n
     connect(m_people, &PeoplePanel::personChanged, this, [this](const Record &r) { followPerson(r, false); });
     connect(m_people, &PeoplePanel::personPressed, this, [this](const Record &r) { followPerson(r, true); });
     connect(m_people->list(), &BrowseList::readFailed, this, [this] { finish(Response::Cancelled); });
+    // The names of the door units are read again once a form of this program wrote a unit.
+    connect(&FormWrites::notice(), &FormWrites::written, this, [this](TableId table) {
+        if (table == TableId::GCU_POK)
+            m_unitsRead = false;
+    });
 
     m_rightFrame = new QFrame(this);
     m_rightFrame->setFrameShape(QFrame::StyledPanel);
@@ -171,12 +177,15 @@ BrowseList *PeopleWindow::makeLogList(const QString &name, int minHeightDu, QWid
 
 void PeopleWindow::fillLogList()
 {
-    m_units = PeoplePanel::unitNames(context());
-    if (shownPerson() < 0)
+    if (!m_unitsRead)
+        m_unitsRead = PeoplePanel::unitNames(context(), &m_units);
+    if (shownPerson() < 0) {
         m_entries->setRange(0, {}, {PeoplePanel::nothing(LPO::ID)});
-    else
-        m_entries->setRange(0, {QVariant(qlonglong(shownPerson()))},
-                            PeoplePanel::periodConditions(m_periods->currentIndex()));
+    } else {
+        std::vector<Condition> conditions = PeoplePanel::periodConditions(m_periods->currentIndex());
+        conditions.insert(conditions.end(), m_logConditions.begin(), m_logConditions.end());
+        m_entries->setRange(0, {QVariant(qlonglong(shownPerson()))}, std::move(conditions));
+    }
     m_entries->fill();
 }
 
@@ -239,7 +248,9 @@ void PeopleWindow::followPerson(const Record &person, bool reread)
     if (m_shownPerson == kod && !reread)
         return;
     // Without a person the lists are narrowed to nothing, so that reading them again (after a
-    // form) never shows everybody's rows.
+    // form) never shows everybody's rows. A press on the person reads the units' names too.
     m_shownPerson = kod;
+    if (reread)
+        m_unitsRead = false;
     refillForPerson();
 }

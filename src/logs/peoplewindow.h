@@ -85,6 +85,9 @@ protected:
                             const BrowseOrder &order, QHBoxLayout *buttons);
     // Reads the log list for the shown person within the selected period tab.
     void fillLogList();
+    // Conditions every row the log list shows meets, which its reads hand to the store (so that
+    // the store leaves out what the list's filter would).
+    void setLogConditions(std::vector<Condition> conditions) { m_logConditions = std::move(conditions); }
 
     // Whether the window is prepared: its lists follow the highlight and the tabs from now on.
     bool isReady() const { return m_ready; }
@@ -116,5 +119,9 @@ private:
     RecordButtons m_entryButtons;
     std::optional<qint64> m_shownPerson;  // -1 for nobody; empty until the lists were first narrowed
     bool m_ready = false;
-    QHash<int, QString> m_units;  // GCP:NAZEV by GCP:ID_GCU
+    // GCP:NAZEV by GCP:ID_GCU, read once for the window's log lists (not at every person),
+    // again when a form saved or deleted a unit, or the user pressed the shown person.
+    QHash<int, QString> m_units;
+    bool m_unitsRead = false;
+    std::vector<Condition> m_logConditions;
 };

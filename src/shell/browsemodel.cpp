@@ -418,10 +418,13 @@ bool BrowseModel::refreshScale(bool pageAtStart)
         if (m_rows.empty())
             return true;  // an empty range: no last row either
         first.push_back(m_rows.front());
+        // A page read from the start that holds the whole range holds its last row too.
+        if (!m_hasAfter)
+            last.push_back(m_rows.back());
     } else if (!readRows({}, false, true, 1, &first)) {
         return false;
     }
-    if (!readRows({}, true, true, 1, &last))
+    if (last.empty() && !readRows({}, true, true, 1, &last))
         return false;
     if (!first.empty() && !last.empty())
         m_scale = KeyScale(kind, first.front().value(field), last.front().value(field));

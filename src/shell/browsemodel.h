@@ -105,7 +105,7 @@ public:
 
     // The scale of the scroll bar: read again from the first and the last row of the order.
     // `pageAtStart`: the page was just filled from the start (fillFirst), so its first row is
-    // the order's first and is not read again.
+    // the order's first and is not read again, nor its last when the page holds every row.
     bool refreshScale(bool pageAtStart = false);
     double topFraction() const;
     // An estimate of the rows in the order (for the size of the scroll bar's thumb); 0 unknown.

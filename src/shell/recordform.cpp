@@ -411,11 +411,18 @@ bool RecordForm::writeRecord()
     }
 }
 
+FormWrites &FormWrites::notice()
+{
+    static FormWrites notice;
+    return notice;
+}
+
 void RecordForm::complete()
 {
     const Record &saved = file().record();
     m_savedRowId = saved.rowId();
     context().setHistory(procedure(), saved);
+    emit FormWrites::notice().written(m_table);
     finish(Response::Completed);
 }
 
@@ -433,6 +440,7 @@ void RecordForm::runDeletion()
     for (;;) {
         const StoreResult r = relation().remove();
         if (r.ok()) {
+            emit FormWrites::notice().written(m_table);
             finish(Response::Completed);
             return;
         }

@@ -10,6 +10,20 @@ class FileManager;
 class Record;
 class RelationManager;
 
+// Tells the program's windows that a record form wrote its table: an insert or a change saved,
+// a record deleted (with what its relations carried along). A window that keeps what it read
+// of another table reads it again.
+class FormWrites : public QObject
+{
+    Q_OBJECT
+
+public:
+    static FormWrites &notice();
+
+signals:
+    void written(TableId table);
+};
+
 // The base of the program's record forms (UpdateGCU_POK, UpdateLOG_POKOJE, UpdateCARDS,
 // UpdateADR_DAT, UpdateKalendar, UpdateSETINGS, Updategcu_alarm): one record of one table,
 // added, changed, viewed or deleted by the request it is made with.

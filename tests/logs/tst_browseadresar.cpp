@@ -1,6 +1,7 @@
 #include "browseadresar.h"
 #include "browselist.h"
 #include "browsemodel.h"
+#include "browsegcu_pok.h"
 #include "browsepristupy.h"
 #include "cardholdercombo.h"
 #include "fieldcombo.h"
@@ -8,9 +9,11 @@
 #include "globals.h"
 #include "peoplefixture.h"
 #include "peoplepanel.h"
+#include "relationmanager.h"
 #include "shell.h"
 #include "tiskdochazky.h"
 #include "updatecards.h"
+#include "updategcu_pok.h"
 #include "updatelog_pokoje.h"
 #include "windowfixture.h"
 
@@ -83,6 +86,7 @@ private slots:
     void attendanceCodesOnlyWithColours();
     void selectedRowsInTheListsColours();
     void unknownReaderHasNoPlace();
+    void placeFollowsTheUnitsName();
     void copySavedAddsASecondEntry();
     void copyCancelledAddsNothing();
     void printActsForThisWindowsPerson();
@@ -273,6 +277,46 @@ void TstBrowseAdresar::unknownReaderHasNoPlace()
     QCOMPARE(cell(w->attendanceList(), 1, 3), QString());
 }
 
+void TstBrowseAdresar::placeFollowsTheUnitsName()
+{
+    WindowFixture t;
+    addUnit(t.path(), 3, QStringLiteral("Recepce"));
+    const qint32 anna = addPerson(t.path(), QStringLiteral("Anna"));
+    const qint32 petr = addPerson(t.path(), QStringLiteral("Petr"));
+    addLog(t.path(), anna, QDate(2024, 5, 2), 8, 0, 41, 3);
+    addLog(t.path(), petr, QDate(2024, 5, 2), 9, 0, 41, 3);
+    BrowseAdresar *w = open(t);
+    QVERIFY(w);
+    QCOMPARE(cell(w->attendanceList(), 0, 3), QStringLiteral("Recepce"));
+
+    // Renamed in the units window: the next person's entries show the new name.
+    auto *units = t.windows().keep(startFromMenu<BrowseGCU_POK>(t.path(), startBrowseGCU_POK));
+    QVERIFY(units);
+    auto *form = t.runFrom<UpdateGCU_POK>(units, units->changeButton());
+    QVERIFY(form);
+    retype(form->entry(GCP::NAZEV), QStringLiteral("Vrátnice"));
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    QVERIFY(form->isFinished());
+    highlight(w->people()->list(), petr);
+    QCOMPARE(listed(w->attendanceList(), LPO::DRZITEL), (QList<qint64>{petr}));
+    QCOMPARE(cell(w->attendanceList(), 0, 3), QStringLiteral("Vrátnice"));
+
+    // Renamed by another station: a press on the person reads the names again.
+    {
+        DataContext other(t.path());
+        RelationManager &unit = other.relation(TableId::GCU_POK);
+        unit.open();
+        QVERIFY(other.file(TableId::GCU_POK).fetchRow(
+            TableFixtures::allRows(t.path(), TableId::GCU_POK, GCP::PRIMARY).front().rowId()));
+        other.file(TableId::GCU_POK).record().setText(GCP::NAZEV, QStringLiteral("Brána"));
+        QVERIFY(unit.update().ok());
+        unit.close();
+    }
+    press(w->people()->list(), 1);
+    QCOMPARE(w->people()->personKod(), petr);
+    QCOMPARE(cell(w->attendanceList(), 0, 3), QStringLiteral("Brána"));
+}
+
 void TstBrowseAdresar::copySavedAddsASecondEntry()
 {
     WindowFixture t;
@@ -400,6 +444,12 @@ void TstBrowseAdresar::cardTabs()
     QCOMPARE(listed(w->cardList(), CAR::DRZITEL), (QList<qint64>{petr}));
     QTest::mouseClick(w->attendanceButton(), Qt::LeftButton);
     QCOMPARE(w->pages()->currentIndex(), int(BrowseAdresar::AttendancePage));
+    // Another person highlighted while the cards are out of sight: hers when they show again.
+    press(w->people()->list(), 0);
+    QCOMPARE(w->people()->personKod(), anna);
+    QTest::mouseClick(w->cardsButton(), Qt::LeftButton);
+    QCOMPARE(listed(w->cardList(), CAR::DRZITEL), (QList<qint64>{anna, anna, anna}));
+    QCOMPARE(w->cardList()->currentRecord().text(CAR::KOD_RFID), QStringLiteral("A1"));
 }
 
 void TstBrowseAdresar::cardButtonsRunTheCardForm()
