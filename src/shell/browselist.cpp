@@ -327,6 +327,14 @@ void BrowseList::updatePageSize()
         return;
     int landed = -1;
     const int line = currentIndex();
+    // While the current row stays on the page, the rows keep their places and only those the
+    // page gains are read (a window that opens resizes its lists a few times).
+    if (line < rows && m_model->resizePage()) {
+        if (line >= 0)
+            m_currentLine = line;
+        syncView();
+        return;
+    }
     if (line >= 0) {
         m_currentLine = std::min(line, rows - 1);
         m_model->fillAround(m_model->positionOf(m_current), m_currentLine, &landed);

@@ -347,6 +347,35 @@ int BrowseModel::scrollBy(int rows)
     return -moved;
 }
 
+bool BrowseModel::resizePage()
+{
+    const int have = int(m_rows.size());
+    if (have == 0 || have == m_pageSize)
+        return true;
+    if (m_pageSize < have) {
+        std::vector<Record> kept(m_rows.begin(), m_rows.begin() + m_pageSize);
+        m_hasAfter = true;
+        setRows(std::move(kept));
+        return true;
+    }
+    if (!m_hasAfter)
+        return m_atStart;  // every row of the range is on the page already
+    const int need = m_pageSize - have;
+    std::vector<Record> extra;
+    if (!readRows(positionOf(m_rows.back()), false, false, need + 1, &extra))
+        return false;
+    const bool more = int(extra.size()) > need;
+    if (!more && int(extra.size()) < need && !m_atStart)
+        return false;  // the order ends first: rows above the page fill it
+    if (more)
+        extra.resize(size_t(need));
+    m_hasAfter = more;
+    std::vector<Record> rows = m_rows;
+    rows.insert(rows.end(), std::make_move_iterator(extra.begin()), std::make_move_iterator(extra.end()));
+    setRows(std::move(rows));
+    return true;
+}
+
 bool BrowseModel::firstAtOrAfter(const Position &position, Record *out, bool *found)
 {
     std::vector<Record> rows;

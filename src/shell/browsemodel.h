@@ -93,6 +93,11 @@ public:
     // as near to it as the ends of the order allow; `*landed` is that row's index on the page
     // (the last row when no row is at or after the position; -1 on an empty page).
     bool fillAround(const Position &position, int screenIndex, int *landed);
+    // Fits the page to the page size with its rows where they stand: cut at its end, or the rows
+    // after its last read. False, with the page as it was, when a read failed or only
+    // fillAround() fills it as it should (the order ends first and rows above the page are
+    // left to show).
+    bool resizePage();
     // Moves the page by `rows` (negative: towards the start); returns how far it moved.
     int scrollBy(int rows);
     // The first accepted row at or after `position` (`*found` false when there is none).
