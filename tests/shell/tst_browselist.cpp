@@ -493,6 +493,9 @@ void tst_BrowseList::rowsFillTheListInTheFontItWasGiven()
         QVERIFY(rowHeight >= QFontMetrics(view->font()).height());
         const int rows = list->model()->rowCount();
         QCOMPARE(rows, list->model()->pageSize());
+        // The page grown or shrunk under the first row still holds the rows from it, in order.
+        for (int i = 0; i < rows; ++i)
+            QCOMPARE(list->model()->rowAt(i).integer(LPO::ID), i + 1);
         const int below = view->viewport()->height() - (view->rowViewportPosition(rows - 1) + rowHeight);
         QVERIFY2(below >= 0 && below < rowHeight, qPrintable(QStringLiteral("%1 px under the last row").arg(below)));
     }
