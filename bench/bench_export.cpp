@@ -13,6 +13,7 @@
 // the export itself costs).
 // Exit code 0 when both stay under 1 s and export all 200 people; 1 otherwise.
 
+#include "commandline.h"
 #include "datacontext.h"
 #include "demogenerator.h"
 #include "exportcommand.h"
@@ -104,9 +105,9 @@ struct Timed
 Timed exportTimes(const QString &dir, const QString &option, const QString &file)
 {
     Timed t;
-    const QStringList args = {QStringLiteral("export"), QStringLiteral("--month"), QString::number(kMonth),
-                              QStringLiteral("--year"), QString::number(kYear), QStringLiteral("--data"),
-                              dir, option, file};
+    const CommandLine line =
+        CommandLine::parse({QStringLiteral("export"), QStringLiteral("--month"), QString::number(kMonth),
+                            QStringLiteral("--year"), QString::number(kYear), QStringLiteral("--data"), dir, option, file});
     std::vector<double> times;
     std::clock_t cpu = 0;
     for (int i = -1; i < 5; ++i) {
@@ -115,7 +116,7 @@ Timed exportTimes(const QString &dir, const QString &option, const QString &file
         QTextStream o(&out), e(&err);
         QElapsedTimer clock;
         clock.start();
-        const int code = runExportCommand(args, o, e);
+        const int code = runExportCommand(line, o, e);
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         if (i >= 0)
             cpu += std::clock() - cpuBefore;

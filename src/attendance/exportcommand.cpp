@@ -1,10 +1,10 @@
 #include "exportcommand.h"
 
+#include "commandline.h"
 #include "datacontext.h"
 #include "payrollexport.h"
 #include "payrollfile.h"
 
-#include <QCommandLineParser>
 #include <QDir>
 #include <QTextStream>
 
@@ -18,114 +18,41 @@ constexpr int ExitNoRecords = 1;
 constexpr int ExitUsage = 2;
 constexpr int ExitFailed = 3;
 
-bool number(const QString &text, qint64 low, qint64 high, qint64 *value)
-{
-    bool ok = false;
-    const qint64 v = text.trimmed().toLongLong(&ok);
-    if (!ok || v < low || v > high)
-        return false;
-    *value = v;
-    return true;
-}
-
-struct ExportLine
+struct ExportRequest
 {
     int month = 0;
     int year = 0;
-    QString dataDir = QStringLiteral(".");
-    QString server;
     QString file;
     bool xlsx = false;
     std::optional<qint32> person;
 };
 
-// False with what is wrong in `error`.
-bool parse(const QStringList &args, ExportLine *line, QString *error)
+// The values of `line` judged; false with what is wrong in `error`.
+bool judge(const CommandLine &line, ExportRequest *values, QString *error)
 {
-    QCommandLineParser parser;
-    const QCommandLineOption month(QStringLiteral("month"), QString(), QStringLiteral("M"));
-    const QCommandLineOption year(QStringLiteral("year"), QString(), QStringLiteral("YYYY"));
-    const QCommandLineOption data(QStringLiteral("data"), QString(), QStringLiteral("DIR"));
-    const QCommandLineOption server(QStringLiteral("server"), QString(), QStringLiteral("URI"));
-    const QCommandLineOption csv(QStringLiteral("csv"), QString(), QStringLiteral("FILE"));
-    const QCommandLineOption xlsx(QStringLiteral("xlsx"), QString(), QStringLiteral("FILE"));
-    const QCommandLineOption person(QStringLiteral("person"), QString(), QStringLiteral("KOD"));
-    parser.addOptions({month, year, data, server, csv, xlsx, person});
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    if (!parser.parse(QStringList{QStringLiteral("halvane")} + args)) {
-        *error = parser.errorText();
-        return false;
-    }
-    if (parser.positionalArguments() != QStringList{QStringLiteral("export")}) {
-        *error = QStringLiteral("unexpected argument: %1")
-                     .arg(parser.positionalArguments().mid(1).value(0));
-        return false;
-    }
-    for (const QCommandLineOption *o : {&month, &year, &data, &server, &csv, &xlsx, &person}) {
-        const QStringList values = parser.values(*o);
-        if (values.size() > 1) {
-            *error = QStringLiteral("--%1 is given more than once").arg(o->names().first());
-            return false;
-        }
-        // "--data=" is no current directory: an empty value is a mistake, as a missing one is.
-        if (values.size() == 1 && values.first().isEmpty()) {
-            *error = QStringLiteral("--%1 needs a value").arg(o->names().first());
-            return false;
-        }
-    }
-    if (!parser.isSet(month) || !parser.isSet(year)) {
-        *error = QStringLiteral("--month and --year are required");
-        return false;
-    }
-    if (parser.isSet(csv) == parser.isSet(xlsx)) {
-        *error = QStringLiteral("give one of --csv FILE and --xlsx FILE");
-        return false;
-    }
     qint64 value = 0;
-    if (!number(parser.value(month), 1, 12, &value)) {
-        *error = QStringLiteral("--month must be 1 to 12, not \"%1\"").arg(parser.value(month));
+    if (!line.number(QStringLiteral("month"), 1, 12, &value, error))
         return false;
-    }
-    line->month = int(value);
-    if (!number(parser.value(year), PayrollExport::FirstYear, PayrollExport::LastYear, &value)) {
-        *error = QStringLiteral("--year must be %1 to %2, not \"%3\"")
-                     .arg(PayrollExport::FirstYear)
-                     .arg(PayrollExport::LastYear)
-                     .arg(parser.value(year));
+    values->month = int(value);
+    if (!line.number(QStringLiteral("year"), PayrollExport::FirstYear, PayrollExport::LastYear, &value, error))
         return false;
-    }
-    line->year = int(value);
-    if (parser.isSet(person)) {
-        if (!number(parser.value(person), std::numeric_limits<qint32>::min(),
-                    std::numeric_limits<qint32>::max(), &value)) {
-            *error = QStringLiteral("--person must be a person's code, not \"%1\"").arg(parser.value(person));
+    values->year = int(value);
+    if (line.isSet(QStringLiteral("person"))) {
+        if (!line.number(QStringLiteral("person"), std::numeric_limits<qint32>::min(),
+                         std::numeric_limits<qint32>::max(), &value, error)) {
+            *error = QStringLiteral("--person must be a person's code, not \"%1\"").arg(line.value(QStringLiteral("person")));
             return false;
         }
-        line->person = qint32(value);
+        values->person = qint32(value);
     }
-    if (parser.isSet(data))
-        line->dataDir = parser.value(data);
-    line->server = parser.value(server);
-    line->xlsx = parser.isSet(xlsx);
-    line->file = parser.value(line->xlsx ? xlsx : csv);
+    values->xlsx = line.isSet(QStringLiteral("xlsx"));
+    values->file = line.value(values->xlsx ? QStringLiteral("xlsx") : QStringLiteral("csv"));
     return true;
 }
 
 } // namespace
 
-QString exportCommandUsage()
-{
-    return QStringLiteral(
-        "       halvane export --month M --year YYYY [--data DIR] [--server URI]\n"
-        "                      (--csv FILE | --xlsx FILE) [--person KOD]\n"
-        "  export         the payroll export of a month: one row per person with attendance\n"
-        "                 records (or the person KOD) as CSV for Czech Excel or as XLSX;\n"
-        "                 exit 1 when there is no record in the month, 2 for a wrong command\n"
-        "                 line or an unknown person, 3 when a table cannot be read or the\n"
-        "                 file cannot be written\n");
-}
-
-int runExportCommand(const QStringList &args, QTextStream &out, QTextStream &err)
+int runExportCommand(const CommandLine &line, QTextStream &out, QTextStream &err)
 {
     const QString prefix = QStringLiteral("halvane export: ");
     const auto fail = [&](int code, const QString &text) {
@@ -134,16 +61,14 @@ int runExportCommand(const QStringList &args, QTextStream &out, QTextStream &err
         return code;
     };
 
-    ExportLine line;
+    ExportRequest request;
     QString error;
-    if (!parse(args, &line, &error)) {
-        err << prefix << error << '\n' << QStringLiteral("usage:") << exportCommandUsage().mid(6);
-        err.flush();
-        return ExitUsage;
-    }
+    if (!judge(line, &request, &error))
+        return fail(ExitUsage, error);
 
-    const QString dir = QDir(line.dataDir).absolutePath();
-    StoreAttendanceSource::Tables tables = StoreAttendanceSource::openTables(dir, line.server);
+    const QString dir = QDir(line.dataDir()).absolutePath();
+    StoreAttendanceSource::Tables tables =
+        StoreAttendanceSource::openTables(dir, line.value(QStringLiteral("server")));
     if (!tables.context)
         return fail(tables.serverFailed ? ExitFailed : ExitUsage, tables.problem);
     DataContext &context = *tables.context;
@@ -153,16 +78,16 @@ int runExportCommand(const QStringList &args, QTextStream &out, QTextStream &err
     StoreAttendanceSource source(context);
 
     // Every row is computed before anything is written: a failure leaves no file behind.
-    PayrollExport payroll(&source, line.month, line.year, line.person, boundaries);
-    const QString period = QStringLiteral("%1/%2").arg(line.month).arg(line.year);
+    PayrollExport payroll(&source, request.month, request.year, request.person, boundaries);
+    const QString period = QStringLiteral("%1/%2").arg(request.month).arg(request.year);
     if (!payroll.run()) {
         switch (payroll.status()) {
         case PayrollExport::Status::UnknownPerson:
-            return fail(ExitUsage, QStringLiteral("there is no person with the code %1").arg(*line.person));
+            return fail(ExitUsage, QStringLiteral("there is no person with the code %1").arg(*request.person));
         case PayrollExport::Status::NoRecords:
             return fail(ExitNoRecords,
-                        line.person ? QStringLiteral("the person %1 has no attendance records in %2; nothing written")
-                                          .arg(*line.person)
+                        request.person ? QStringLiteral("the person %1 has no attendance records in %2; nothing written")
+                                          .arg(*request.person)
                                           .arg(period)
                                     : QStringLiteral("nobody has attendance records in %1; nothing written").arg(period));
         case PayrollExport::Status::ReadFailed:
@@ -175,8 +100,8 @@ int runExportCommand(const QStringList &args, QTextStream &out, QTextStream &err
         }
     }
 
-    const QString file = QDir::current().absoluteFilePath(line.file);
-    const bool written = line.xlsx ? PayrollFile::writeXlsx(file, payroll.rows(), line.month, line.year, &error)
+    const QString file = QDir::current().absoluteFilePath(request.file);
+    const bool written = request.xlsx ? PayrollFile::writeXlsx(file, payroll.rows(), request.month, request.year, &error)
                                    : PayrollFile::writeCsv(file, payroll.rows(), &error);
     if (!written)
         return fail(ExitFailed, QStringLiteral("%1 could not be written: %2").arg(file, error));

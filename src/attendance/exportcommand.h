@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
-
+class CommandLine;
 class QTextStream;
 
 // The command line of the payroll export, for month-end runs:
@@ -10,20 +8,19 @@ class QTextStream;
 //   halvane export --month M --year YYYY [--data DIR] [--server URI] (--csv FILE | --xlsx FILE)
 //                  [--person KOD]
 //
-// `args` are the arguments after the program's name, "export" first. The tables are on the
-// server given, else on the server the station's halvane.INI in DIR names, else the files of DIR. One row per person with
-// attendance records in the month (everybody, or the person KOD), as PayrollExport makes them;
-// the file as PayrollFile writes it, whole or not at all. The shift boundaries are those of
-// SETINGS record 1, as for the report; the settings file is neither read nor written. On
-// success one line on `out` names the file and the number of people.
+// `line` is an export's command line, understood (CommandLine::parse); here its values are
+// judged. The tables are on the server given, else on the server the station's halvane.INI in
+// DIR names, else the files of DIR. One row per person with attendance records in the month
+// (everybody, or the person KOD), as PayrollExport makes them; the file as PayrollFile writes
+// it, whole or not at all. The shift boundaries are those of SETINGS record 1, as for the
+// report; the settings file is neither read nor written. On success one line on `out` names
+// the file and the number of people.
 //
 // Exit codes, as the report's: 0 done; 1 no attendance records in the month (nothing written);
-// 2 a wrong command line, a month outside 1..12, a year outside 1801..2099, an unknown person or
-// a data directory or a server without the program's tables (nothing written); 3 the server
-// could not be used, a table could not be read or the file could not be written (an earlier file of the name stays as it was).
+// 2 a wrong value: a month outside 1..12, a year outside 1801..2099, an unknown person or a
+// data directory or a server without the program's tables (nothing written); 3 the server could
+// not be used, a table could not be read or the file could not be written (an earlier file of
+// the name stays as it was).
 //
 // Needs a QCoreApplication only.
-int runExportCommand(const QStringList &args, QTextStream &out, QTextStream &err);
-
-// The lines of the usage text that describe the command.
-QString exportCommandUsage();
+int runExportCommand(const CommandLine &line, QTextStream &out, QTextStream &err);

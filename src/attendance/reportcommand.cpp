@@ -1,5 +1,6 @@
 #include "reportcommand.h"
 
+#include "commandline.h"
 #include "datacontext.h"
 #include "globals.h"
 #include "monthlycomputation.h"
@@ -22,92 +23,6 @@ constexpr int ExitNoRecords = 1;
 constexpr int ExitUsage = 2;
 constexpr int ExitFailed = 3;
 
-struct ReportLine
-{
-    QString person;
-    QString month;
-    QString year;
-    QString dataDir = QStringLiteral(".");
-    QString server;
-    QString pdf;
-    bool hasPdf = false;
-    bool text = false;
-};
-
-bool parse(QStringList args, ReportLine *line, QString *error)
-{
-    if (!args.isEmpty() && args.first() == QLatin1String("report"))
-        args.removeFirst();
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        QString name = args.at(i);
-        QString value;
-        bool hasValue = false;
-        if (const qsizetype eq = name.indexOf(QLatin1Char('=')); name.startsWith(QLatin1String("--")) && eq > 0) {
-            value = name.mid(eq + 1);
-            name.truncate(eq);
-            hasValue = true;
-        }
-        if (name == QLatin1String("--text")) {
-            if (hasValue) {
-                *error = QStringLiteral("--text takes no value");
-                return false;
-            }
-            line->text = true;
-            continue;
-        }
-        QString ReportLine::*target = nullptr;
-        if (name == QLatin1String("--person"))
-            target = &ReportLine::person;
-        else if (name == QLatin1String("--month"))
-            target = &ReportLine::month;
-        else if (name == QLatin1String("--year"))
-            target = &ReportLine::year;
-        else if (name == QLatin1String("--data"))
-            target = &ReportLine::dataDir;
-        else if (name == QLatin1String("--server"))
-            target = &ReportLine::server;
-        else if (name == QLatin1String("--pdf"))
-            target = &ReportLine::pdf;
-        if (!target) {
-            *error = QStringLiteral("unknown option: %1").arg(args.at(i));
-            return false;
-        }
-        if (!hasValue) {
-            if (++i >= args.size()) {
-                *error = QStringLiteral("%1 needs a value").arg(name);
-                return false;
-            }
-            value = args.at(i);
-        }
-        if (value.isEmpty()) {
-            *error = QStringLiteral("%1 needs a value").arg(name);
-            return false;
-        }
-        line->*target = value;
-        if (target == &ReportLine::pdf)
-            line->hasPdf = true;
-    }
-    if (line->person.isEmpty() || line->month.isEmpty() || line->year.isEmpty()) {
-        *error = QStringLiteral("--person, --month and --year are required");
-        return false;
-    }
-    if (line->hasPdf == line->text) {
-        *error = QStringLiteral("give one of --pdf FILE and --text");
-        return false;
-    }
-    return true;
-}
-
-bool number(const QString &text, qint64 low, qint64 high, qint64 *value)
-{
-    bool ok = false;
-    const qint64 v = text.trimmed().toLongLong(&ok);
-    if (!ok || v < low || v > high)
-        return false;
-    *value = v;
-    return true;
-}
-
 QString personName(const ReportPerson &p)
 {
     return p.nazev.isEmpty() ? QString::number(p.kod)
@@ -116,49 +31,30 @@ QString personName(const ReportPerson &p)
 
 } // namespace
 
-QString reportCommandUsage()
-{
-    return QStringLiteral(
-        "       halvane report --person KOD|all --month M --year YYYY [--data DIR]\n"
-        "                      [--server URI] (--pdf FILE | --text)\n"
-        "  report         the monthly attendance report of a person (or of everybody with\n"
-        "                 records in the month) as a PDF file or as text on standard output;\n"
-        "                 exit 1 when there is no record to report, 2 for a wrong command\n"
-        "                 line, 3 when a table, the file or standard output cannot be read or\n"
-        "                 written\n");
-}
-
-int runReportCommand(const QStringList &args, QTextStream &out, QTextStream &err)
+int runReportCommand(const CommandLine &line, QTextStream &out, QTextStream &err)
 {
     const QString prefix = QStringLiteral("halvane report: ");
-    ReportLine line;
-    QString error;
-    if (!parse(args, &line, &error)) {
-        err << prefix << error << '\n' << QStringLiteral("usage:") << reportCommandUsage().mid(6);
-        err.flush();
-        return ExitUsage;
-    }
-
-    const bool everybody = line.person == QLatin1String("all");
+    const QString person = line.value(QStringLiteral("person"));
+    const bool everybody = person == QLatin1String("all");
     qint64 kod = 0;
     qint64 month = 0;
     qint64 year = 0;
+    QString error;
     if (!everybody
-        && !number(line.person, std::numeric_limits<qint32>::min(),
-                   std::numeric_limits<qint32>::max(), &kod))
-        error = QStringLiteral("--person must be a person's code or \"all\", not \"%1\"").arg(line.person);
-    else if (!number(line.month, 1, 12, &month))
-        error = QStringLiteral("--month must be 1 to 12, not \"%1\"").arg(line.month);
-    else if (!number(line.year, 1801, 2099, &year))
-        error = QStringLiteral("--year must be 1801 to 2099, not \"%1\"").arg(line.year);
+        && !line.number(QStringLiteral("person"), std::numeric_limits<qint32>::min(),
+                        std::numeric_limits<qint32>::max(), &kod, &error))
+        error = QStringLiteral("--person must be a person's code or \"all\", not \"%1\"").arg(person);
+    else if (line.number(QStringLiteral("month"), 1, 12, &month, &error))
+        line.number(QStringLiteral("year"), 1801, 2099, &year, &error);
     if (!error.isEmpty()) {
         err << prefix << error << '\n';
         err.flush();
         return ExitUsage;
     }
 
-    const QString dir = QDir(line.dataDir).absolutePath();
-    StoreAttendanceSource::Tables tables = StoreAttendanceSource::openTables(dir, line.server);
+    const QString dir = QDir(line.dataDir()).absolutePath();
+    StoreAttendanceSource::Tables tables =
+        StoreAttendanceSource::openTables(dir, line.value(QStringLiteral("server")));
     if (!tables.context) {
         err << prefix << tables.problem << '\n';
         err.flush();
@@ -220,11 +116,12 @@ int runReportCommand(const QStringList &args, QTextStream &out, QTextStream &err
         return ExitNoRecords;
     }
 
-    if (line.hasPdf) {
+    if (line.isSet(QStringLiteral("pdf"))) {
         std::vector<const ReportRenderer *> pages;
         for (const auto &r : reports)
             pages.push_back(r.get());
-        if (!ReportRenderer::writePdf(QDir(QDir::currentPath()).absoluteFilePath(line.pdf), pages, &error)) {
+        const QString pdf = QDir::current().absoluteFilePath(line.value(QStringLiteral("pdf")));
+        if (!ReportRenderer::writePdf(pdf, pages, &error)) {
             err << prefix << error << '\n';
             err.flush();
             return ExitFailed;

@@ -1,16 +1,14 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
-
+class CommandLine;
 class QTextStream;
 
 // The command line of the monthly attendance report, for scripted month-end runs:
 //
 //   halvane report --person KOD|all --month M --year YYYY [--data DIR] (--pdf FILE | --text)
 //
-// `args` are the arguments after the program's name; a leading "report" is skipped. Values may
-// also be given as --name=value. DIR is the current directory when not given.
+// `line` is a report's command line, understood (CommandLine::parse: the options given, each
+// once); here its values are judged. DIR is the current directory when not given.
 //
 // The shift boundaries are loaded from SETINGS record 1 as the main frame loads them after the
 // login; the settings file is neither read nor written, and GLO:Rok and Obdobi are left alone.
@@ -22,12 +20,9 @@ class QTextStream;
 // "Uživatel:", tab, code, tab, name, and reports are separated by an empty line).
 //
 // Exit codes: 0 done; 1 no report (the person, or with --person all everybody, has no record
-// in the month; nothing written); 2 a wrong command line, an unknown person, a month outside
+// in the month; nothing written); 2 a wrong value, an unknown person, a month outside
 // 1..12, a year outside 1801..2099 or a data directory without the program's tables (a message
 // on `err`, nothing written); 3 a table could not be read or the file could not be written.
 //
 // Needs a QGuiApplication (fonts) for --pdf.
-int runReportCommand(const QStringList &args, QTextStream &out, QTextStream &err);
-
-// The lines of the usage text that describe the command.
-QString reportCommandUsage();
+int runReportCommand(const CommandLine &line, QTextStream &out, QTextStream &err);

@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QTextStream>
 
 // Records for the report's tests, written straight into the tables of a context.
 namespace ReportFixture {
@@ -85,25 +84,6 @@ inline bool setShifts(DataContext &context, qint32 ranniDo, qint32 odpoledniDo, 
     r.setInteger(SET::ODPOLEDNI_DO, odpoledniDo);
     r.setInteger(SET::NOCNI_DO, nocniDo);
     return insert(context, r);
-}
-
-// What a command of the command line (report, export) did: its exit code and what it wrote.
-struct CommandOutcome
-{
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-inline CommandOutcome runCommand(int (*command)(const QStringList &, QTextStream &, QTextStream &),
-                                 const QStringList &args)
-{
-    CommandOutcome r;
-    QTextStream o(&r.out), e(&r.err);
-    r.code = command(args, o, e);
-    o.flush();
-    e.flush();
-    return r;
 }
 
 } // namespace ReportFixture

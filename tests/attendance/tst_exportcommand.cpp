@@ -1,3 +1,4 @@
+#include "commandfixture.h"
 #include "exportcommand.h"
 #include "globals.h"
 #include "payrollfixture.h"
@@ -13,11 +14,11 @@ using namespace PayrollFixture;
 
 namespace {
 
-using Outcome = CommandOutcome;
+using Outcome = CommandFixture::CommandOutcome;
 
 Outcome run(const QStringList &args)
 {
-    return runCommand(runExportCommand, args);
+    return CommandFixture::runCommand(runExportCommand, args);
 }
 
 QStringList march(const QString &dir, const QString &output, int month = 3)
@@ -62,14 +63,14 @@ void TstExportCommand::wrongCommandLines_data()
         return out;
     };
     QTest::newRow("unknown option") << line({"--month=3", "--year=2011", "--csv=@FILE@", "--colour=red"})
-                                    << "Unknown option 'colour'.";
+                                    << "unknown option: --colour";
     QTest::newRow("stray argument") << line({"--month=3", "--year=2011", "--csv=@FILE@", "extra"})
                                     << "unexpected argument: extra";
-    QTest::newRow("no month") << line({"--year=2011", "--csv=@FILE@"}) << "--month and --year are required";
+    QTest::newRow("no month") << line({"--year=2011", "--csv=@FILE@"}) << "--month is required";
     QTest::newRow("no output") << line({"--month=3", "--year=2011"}) << "give one of --csv FILE and --xlsx FILE";
     QTest::newRow("both outputs") << line({"--month=3", "--year=2011", "--csv=@FILE@", "--xlsx=@FILE@"})
                                   << "give one of --csv FILE and --xlsx FILE";
-    QTest::newRow("value missing") << line({"--data=@DIR@", "--month=3", "--year=2011", "--csv"}) << "Missing value after '--csv'.";
+    QTest::newRow("value missing") << line({"--data=@DIR@", "--month=3", "--year=2011", "--csv"}) << "--csv needs a value";
     QTest::newRow("empty value") << line({"--month=3", "--year=2011", "--csv="}) << "--csv needs a value";
     QTest::newRow("twice") << line({"--month=3", "--month=4", "--year=2011", "--csv=@FILE@"})
                            << "--month is given more than once";

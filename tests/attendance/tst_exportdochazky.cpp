@@ -1,3 +1,4 @@
+#include "commandline.h"
 #include "exportcommand.h"
 #include "exportdochazky.h"
 #include "globals.h"
@@ -157,11 +158,10 @@ void TstExportDochazky::exportsTheMonth()
     const QString byCommand = m_fixture->path() + QStringLiteral("/prikaz.") + QString::fromLatin1(format);
     QString out, err;
     QTextStream o(&out), e(&err);
-    QCOMPARE(runExportCommand({QStringLiteral("export"), QStringLiteral("--month=3"), QStringLiteral("--year=2011"),
-                               QStringLiteral("--data=") + m_fixture->path(),
-                               QStringLiteral("--") + QString::fromLatin1(format), byCommand},
-                              o, e),
-             0);
+    const CommandLine line = CommandLine::parse({QStringLiteral("export"), QStringLiteral("--month=3"),
+                                                 QStringLiteral("--year=2011"), QStringLiteral("--data=") + m_fixture->path(),
+                                                 QStringLiteral("--") + QString::fromLatin1(format), byCommand});
+    QCOMPARE(runExportCommand(line, o, e), 0);
     if (format == "csv")
         QCOMPARE(contents(file), contents(byCommand));
     else

@@ -1,3 +1,4 @@
+#include "commandfixture.h"
 #include "globals.h"
 #include "reportcommand.h"
 #include "reportfixture.h"
@@ -15,11 +16,11 @@ using namespace ReportFixture;
 
 namespace {
 
-using Outcome = CommandOutcome;
+using Outcome = CommandFixture::CommandOutcome;
 
 Outcome run(const QStringList &args)
 {
-    return runCommand(runReportCommand, args);
+    return CommandFixture::runCommand(runReportCommand, args);
 }
 
 int pdfPages(const QString &path)
@@ -79,7 +80,7 @@ void TstReportCommand::wrongCommandLines_data()
     auto with = [&](QStringList extra) { return QStringList{QStringLiteral("report")} + extra; };
     const QString person = QStringLiteral("--person");
     const QString text = QStringLiteral("--text");
-    QTest::newRow("nothing") << QStringList{};
+    QTest::newRow("nothing") << QStringList{QStringLiteral("report")};
     QTest::newRow("unknown option") << with(QStringList{person, QStringLiteral("3"), text, QStringLiteral("--colour")} + base);
     QTest::newRow("no output") << with(QStringList{person, QStringLiteral("3")} + base);
     QTest::newRow("both outputs") << with(QStringList{person, QStringLiteral("3"), text, QStringLiteral("--pdf"), QStringLiteral("@PDF@")} + base);
@@ -176,7 +177,7 @@ void TstReportCommand::pdfOfOnePerson()
     ScratchDir dir;
     fill(dir.path());
     const QString pdf = dir.file(QStringLiteral("brezen.pdf"));
-    const Outcome r = run({QStringLiteral("--person=3"), QStringLiteral("--month=3"), QStringLiteral("--year=2011"),
+    const Outcome r = run({QStringLiteral("report"), QStringLiteral("--person=3"), QStringLiteral("--month=3"), QStringLiteral("--year=2011"),
                            QStringLiteral("--data=") + dir.path(), QStringLiteral("--pdf=") + pdf});
     QCOMPARE(r.code, 0);
     QVERIFY(r.err.isEmpty());
@@ -185,7 +186,7 @@ void TstReportCommand::pdfOfOnePerson()
 
     // A file that cannot be written is told in the command line's language.
     const QString nowhere = dir.file(QStringLiteral("none/brezen.pdf"));
-    const Outcome failed = run({QStringLiteral("--person=3"), QStringLiteral("--month=3"), QStringLiteral("--year=2011"),
+    const Outcome failed = run({QStringLiteral("report"), QStringLiteral("--person=3"), QStringLiteral("--month=3"), QStringLiteral("--year=2011"),
                                 QStringLiteral("--data=") + dir.path(), QStringLiteral("--pdf=") + nowhere});
     QCOMPARE(failed.code, 3);
     QVERIFY2(failed.err.startsWith(QStringLiteral("halvane report: the file %1 cannot be written: ").arg(nowhere)),
@@ -198,7 +199,7 @@ void TstReportCommand::everybody()
     ScratchDir dir;
     fill(dir.path());
     const QString pdf = dir.file(QStringLiteral("all.pdf"));
-    const Outcome r = run({QStringLiteral("--person=all"), QStringLiteral("--month=3"), QStringLiteral("--year=2011"),
+    const Outcome r = run({QStringLiteral("report"), QStringLiteral("--person=all"), QStringLiteral("--month=3"), QStringLiteral("--year=2011"),
                            QStringLiteral("--data=") + dir.path(), QStringLiteral("--pdf=") + pdf});
     QCOMPARE(r.code, 0);
     // 3 and 8 have records, one page each; 5 is named on standard error.
@@ -209,7 +210,7 @@ void TstReportCommand::everybody()
 
     // Nobody has records in April: nothing is written.
     QFile::remove(pdf);
-    const Outcome none = run({QStringLiteral("--person=all"), QStringLiteral("--month=4"), QStringLiteral("--year=2011"),
+    const Outcome none = run({QStringLiteral("report"), QStringLiteral("--person=all"), QStringLiteral("--month=4"), QStringLiteral("--year=2011"),
                               QStringLiteral("--data=") + dir.path(), QStringLiteral("--pdf=") + pdf});
     QCOMPARE(none.code, 1);
     QVERIFY(!QFile::exists(pdf));
@@ -219,7 +220,7 @@ void TstReportCommand::everybodyAsText()
 {
     ScratchDir dir;
     fill(dir.path());
-    const Outcome r = run({QStringLiteral("--person=all"), QStringLiteral("--month=3"), QStringLiteral("--year=2011"),
+    const Outcome r = run({QStringLiteral("report"), QStringLiteral("--person=all"), QStringLiteral("--month=3"), QStringLiteral("--year=2011"),
                            QStringLiteral("--data=") + dir.path(), QStringLiteral("--text")});
     QCOMPARE(r.code, 0);
     QStringList people;
