@@ -324,6 +324,17 @@ void ProgramRun::click(QWidget *widget)
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 
+ProcedureWindow *ProgramRun::formFrom(ProcedureWindow *window, const QString &name)
+{
+    auto *button = window->findChild<QPushButton *>(name);
+    if (!button)
+        return nullptr;
+    click(button);
+    const bool shown =
+        QTest::qWaitFor([window] { return window->runningChild() && window->runningChild()->isVisible(); }, 10000);
+    return shown ? window->runningChild() : nullptr;
+}
+
 void ProgramRun::key(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     QWidget *target = QApplication::focusWidget();

@@ -101,6 +101,9 @@ public:
 
     // Clicks a widget, as a user does with the mouse.
     static void click(QWidget *widget);
+    // Clicks the button `name` (object name) of `window`; the form it starts, once it shows
+    // (null when there is no such button or no form shows within 10 s).
+    static ProcedureWindow *formFrom(ProcedureWindow *window, const QString &name);
     // Types a key or a key with modifiers into the widget that has the keyboard focus.
     static void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 

@@ -22,17 +22,6 @@ private slots:
 
 namespace {
 
-ProcedureWindow *formFrom(ProcedureWindow *window, const QString &name)
-{
-    auto *button = window->findChild<QPushButton *>(name);
-    if (!button)
-        return nullptr;
-    ProgramRun::click(button);
-    const bool shown =
-        QTest::qWaitFor([window] { return window->runningChild() && window->runningChild()->isVisible(); }, 10000);
-    return shown ? window->runningChild() : nullptr;
-}
-
 // The rows the list shows: "table | window | operator | field | before | after".
 QStringList rowsOf(QTableView *list)
 {
@@ -59,7 +48,7 @@ void TstE2EAudit::changesMadeInTheWindowsAreInTheHistory()
         // The shift boundaries changed in "Nastaveni programu".
         ProcedureWindow *settings = p.choose(QStringLiteral("Nastaveni"), QStringLiteral("Nastaveni programu"));
         QVERIFY(settings);
-        auto *form = qobject_cast<UpdateSETINGS *>(formFrom(settings, QStringLiteral("change")));
+        auto *form = qobject_cast<UpdateSETINGS *>(ProgramRun::formFrom(settings, QStringLiteral("change")));
         QVERIFY(form);
         ProgramRun::click(form->entry(1));
         ProgramRun::key(Qt::Key_A, Qt::ControlModifier);
@@ -72,7 +61,7 @@ void TstE2EAudit::changesMadeInTheWindowsAreInTheHistory()
         // A door unit renamed in "Nastavení gcu".
         ProcedureWindow *units = p.choose(QStringLiteral("Nastaveni"), QStringLiteral("Nastavení gcu"));
         QVERIFY(units);
-        ProcedureWindow *unitForm = formFrom(units, QStringLiteral("change"));
+        ProcedureWindow *unitForm = ProgramRun::formFrom(units, QStringLiteral("change"));
         QVERIFY(unitForm);
         auto *name = unitForm->findChild<QLineEdit *>(QStringLiteral("NAZEV"));
         QVERIFY(name);

@@ -19,18 +19,6 @@ struct Typed {
     const char *refusal;  // null: taken
 };
 
-// Clicks the button `name` (object name) of `window`; the form it starts, once it shows.
-ProcedureWindow *formFrom(ProcedureWindow *window, const QString &name)
-{
-    auto *button = window->findChild<QPushButton *>(name);
-    if (!button)
-        return nullptr;
-    ProgramRun::click(button);
-    const bool shown =
-        QTest::qWaitFor([window] { return window->runningChild() && window->runningChild()->isVisible(); }, 10000);
-    return shown ? window->runningChild() : nullptr;
-}
-
 // As a user fills in a field: clicks into `entry`, types `typed` over what it shows and leaves
 // it with Tab. Then checks that the program took it, or refused it at once with `refusal`,
 // leaving the focus in the entry with the text as typed.
@@ -89,7 +77,7 @@ void TstE2ETypedValues::attendanceEntryDatesAndTimes()
         QVERIFY(p.logIn());
         ProcedureWindow *people = p.press(QStringLiteral("Docházka"));
         QVERIFY(people);
-        auto *form = qobject_cast<UpdateLOG_POKOJE *>(formFrom(people, QStringLiteral("insertEntry")));
+        auto *form = qobject_cast<UpdateLOG_POKOJE *>(ProgramRun::formFrom(people, QStringLiteral("insertEntry")));
         QVERIFY(form);
         FieldEdit *date = form->dateEntry()->entry();
         FieldEdit *time = form->timeEntry();
@@ -113,7 +101,7 @@ void TstE2ETypedValues::attendanceEntryDatesAndTimes()
         QTRY_VERIFY(!people->runningChild());
 
         // A second entry, in the other forms our users write.
-        form = qobject_cast<UpdateLOG_POKOJE *>(formFrom(people, QStringLiteral("insertEntry")));
+        form = qobject_cast<UpdateLOG_POKOJE *>(ProgramRun::formFrom(people, QStringLiteral("insertEntry")));
         QVERIFY(form);
         TYPE_INTO(p, form->dateEntry()->entry(), {"03.02.2026", nullptr});
         TYPE_INTO(p, form->timeEntry(), {"12.30", nullptr});
@@ -157,7 +145,7 @@ void TstE2ETypedValues::shiftBoundaries()
         ProcedureWindow *list = p.choose(QStringLiteral("Nastaveni"), QStringLiteral("Nastaveni programu"));
         QVERIFY(list);
 
-        auto *form = qobject_cast<UpdateSETINGS *>(formFrom(list, QStringLiteral("change")));
+        auto *form = qobject_cast<UpdateSETINGS *>(ProgramRun::formFrom(list, QStringLiteral("change")));
         QVERIFY(form);
         TYPE_INTO(p, form->entry(1), {"25:00", "Pole „ranni do“: hodiny musí být od 0 do 23."});
         TYPE_INTO(p, form->entry(1), {"2500", "Pole „ranni do“: hodiny musí být od 0 do 23."});
@@ -169,7 +157,7 @@ void TstE2ETypedValues::shiftBoundaries()
         QCOMPARE(stored(), (QList<qint64>{StdDateTime::fromHms(12, 30), StdDateTime::fromHms(20, 30),
                                           StdDateTime::fromHms(4, 15)}));
 
-        form = qobject_cast<UpdateSETINGS *>(formFrom(list, QStringLiteral("change")));
+        form = qobject_cast<UpdateSETINGS *>(ProgramRun::formFrom(list, QStringLiteral("change")));
         QVERIFY(form);
         TYPE_INTO(p, form->entry(1), {"1145", nullptr});
         TYPE_INTO(p, form->entry(2), {"20.75", "Pole „odpoledni do“: minuty musí být od 00 do 59."});
