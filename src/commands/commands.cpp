@@ -71,12 +71,13 @@ int runCheck(int argc, char **argv, const CommandLine &line)
     const TableCheckReport report = checkTables(dir);
     for (const TableCheckLine &l : report.lines)
         std::printf("%s\n", l.text().toUtf8().constData());
+    std::printf("%s\n", auditCheckText(report.audit).toUtf8().constData());
     for (const QString &name : report.removedSuperJournals)
         std::printf("%s\tstale super-journal removed\n", name.toUtf8().constData());
     std::fflush(stdout);
     if (report.sound())
         return 0;
-    printError(QStringLiteral("the tables %1 are not sound: see the lines above")
+    printError(QStringLiteral("the tables and the audit %1 are not all sound: see the lines above")
                    .arg(server.isEmpty() ? QStringLiteral("in ") + dir : QStringLiteral("on the server")));
     return 1;
 }

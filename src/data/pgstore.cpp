@@ -3,6 +3,7 @@
 #include "decimaltext.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <atomic>
@@ -1322,6 +1323,322 @@ StoreResult PgStore::readAudit(const AuditQuery &q, std::vector<AuditEntry> *out
     }
     PQclear(res);
     return {};
+}
+
+namespace {
+
+// The audit's keys on the server: the name, the columns as the server shows them, and the
+// statement that makes the key.
+struct AuditKey {
+    QString name;
+    QString columns;
+    QString make;
+};
+
+std::vector<AuditKey> auditKeys()
+{
+    std::vector<AuditKey> out{{QStringLiteral("AUDIT_pkey"), QStringLiteral("(\"ID\")"),
+                               QStringLiteral("ALTER TABLE \"AUDIT\" ADD CONSTRAINT \"AUDIT_pkey\" PRIMARY KEY (\"ID\")")}};
+    static const QRegularExpression made(QStringLiteral("^CREATE INDEX \"([^\"]+)\" ON \"AUDIT\" (\\(.*\\))$"));
+    for (const QString &sql : PgStore::auditSchemaSql())
+        if (const QRegularExpressionMatch m = made.match(sql); m.hasMatch())
+            out.push_back({m.captured(1), m.captured(2), sql});
+    return out;
+}
+
+// The triggers that keep the audit insert-only: the name, the kind as the server keeps it
+// (pg_trigger.tgtype: for each row 1, before 2, insert 4, delete 8, update 16, truncate 32) and
+// the statement that makes it.
+struct AuditTrigger {
+    QString name;
+    int type = 0;
+    QString make;
+};
+
+std::vector<AuditTrigger> auditTriggers()
+{
+    static const QRegularExpression made(QStringLiteral("^CREATE TRIGGER \"([^\"]+)\" (.*) ON \"AUDIT\" (.*)$"));
+    std::vector<AuditTrigger> out;
+    for (const QString &sql : PgStore::auditSchemaSql()) {
+        const QRegularExpressionMatch m = made.match(sql);
+        if (!m.hasMatch())
+            continue;
+        const QString when = m.captured(2);
+        int type = m.captured(3).startsWith(QLatin1String("FOR EACH ROW")) ? 1 : 0;
+        for (const auto &[word, bit] : {std::pair{"BEFORE", 2}, {"INSERT", 4}, {"DELETE", 8}, {"UPDATE", 16},
+                                        {"TRUNCATE", 32}})
+            if (when.contains(QLatin1String(word)))
+                type |= bit;
+        out.push_back({m.captured(1), type, sql});
+    }
+    return out;
+}
+
+// The function the triggers run: its name, its body and the statement that puts it back.
+struct AuditFunction {
+    QString name;
+    QString body;
+    QString make;
+};
+
+AuditFunction auditFunction()
+{
+    static const QRegularExpression made(QStringLiteral("^CREATE FUNCTION \"([^\"]+)\"\\(\\) .*\\$\\$(.*)\\$\\$$"));
+    for (QString sql : PgStore::auditSchemaSql())
+        if (const QRegularExpressionMatch m = made.match(sql); m.hasMatch())
+            return {m.captured(1), m.captured(2),
+                    sql.replace(QLatin1String("CREATE FUNCTION"), QLatin1String("CREATE OR REPLACE FUNCTION"))};
+    return {};
+}
+
+} // namespace
+
+struct PgStore::AuditFindings {
+    // Anything but Sound: the table is not looked at further.
+    AuditCheck::State state = AuditCheck::Sound;
+    QString reason;
+    bool mayAdd = true;        // the role may add entries
+    qint64 entries = 0;
+    QStringList damage;        // what the server finds wrong in the entries' own pages
+    QStringList problems;      // keys and triggers
+    bool keys = false;         // a key is missing, invalid, damaged or made otherwise
+    bool triggers = false;     // a trigger or its function is missing, off or made otherwise
+    QStringList makeKeys, dropKeys, reindexKeys;  // names
+    bool makeFunction = false;
+    QStringList makeTriggers;  // names
+    QStringList strangers;     // triggers on the audit that are not the program's
+};
+
+void PgStore::inspectAudit(AuditFindings *out)
+{
+    *out = AuditFindings();
+    auto refused = [&](const StoreResult &r) {
+        out->state = r.status == StoreStatus::Corrupt ? AuditCheck::Damaged : AuditCheck::Unreadable;
+        out->reason = r.text;
+    };
+    // Rows of a statement of the check's own, each as its columns' texts; false when refused.
+    auto rows = [&](const QString &sql, QList<QStringList> *got) {
+        StoreResult r;
+        PGresult *res = runOnce(sql, {}, &r);
+        if (!res) {
+            refused(r);
+            return false;
+        }
+        got->clear();
+        for (int i = 0; i < PQntuples(res); ++i) {
+            QStringList row;
+            for (int c = 0; c < PQnfields(res); ++c)
+                row << QString::fromUtf8(PQgetvalue(res, i, c), PQgetlength(res, i, c));
+            *got << row;
+        }
+        PQclear(res);
+        return true;
+    };
+    QList<QStringList> got;
+    if (!rows(QStringLiteral("SELECT c.relkind, has_table_privilege(c.oid, 'INSERT') FROM pg_class c "
+                             "WHERE c.oid = to_regclass('\"AUDIT\"')"),
+              &got))
+        return;
+    if (got.isEmpty()) {
+        out->state = AuditCheck::NoneYet;
+        return;
+    }
+    if (got[0][0] != QLatin1String("r")) {
+        out->state = AuditCheck::NotADatabase;
+        out->reason = QStringLiteral("AUDIT on the server is not a table: not the program's audit");
+        return;
+    }
+    out->mayAdd = got[0][1] == QLatin1String("t");
+    if (!rows(QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass('\"AUDIT\"') "
+                             "AND attnum > 0 AND NOT attisdropped ORDER BY attnum"),
+              &got))
+        return;
+    QStringList columns, expected;
+    for (const QStringList &row : got)
+        columns << row[0];
+    for (const char *c : auditColumns)
+        expected << QLatin1String(c);
+    if (columns != expected) {
+        out->state = AuditCheck::NotADatabase;
+        out->reason = QStringLiteral("a table AUDIT of other columns: not the program's audit");
+        return;
+    }
+    // Every entry read: a page the server cannot read is an error of its own.
+    if (!rows(QStringLiteral("SELECT count(*) FROM \"AUDIT\""), &got))
+        return;
+    out->entries = got.value(0).value(0).toLongLong();
+    // The entries' pages themselves, where the server has amcheck and the role may use it.
+    const QString heapCheck = QStringLiteral("to_regprocedure('verify_heapam(regclass,boolean,boolean,text,bigint,bigint)')");
+    if (!rows(QStringLiteral("SELECT %1 IS NOT NULL AND has_function_privilege(%1, 'EXECUTE')").arg(heapCheck), &got))
+        return;
+    if (got.value(0).value(0) == QLatin1String("t")) {
+        if (!rows(QStringLiteral("SELECT blkno, offnum, msg FROM verify_heapam('\"AUDIT\"'::regclass)"), &got))
+            return;
+        for (const QStringList &row : got)
+            out->damage << QStringLiteral("page %1, entry %2: %3").arg(row[0], row[1], row[2]);
+    }
+
+    if (!rows(QStringLiteral("SELECT c.relname, i.indisvalid, pg_get_indexdef(i.indexrelid) FROM pg_index i "
+                             "JOIN pg_class c ON c.oid = i.indexrelid WHERE i.indrelid = to_regclass('\"AUDIT\"')"),
+              &got))
+        return;
+    QList<QStringList> checkable;
+    if (!rows(QStringLiteral("SELECT to_regprocedure('bt_index_check(regclass)') IS NOT NULL AND "
+                             "has_function_privilege(to_regprocedure('bt_index_check(regclass)'), 'EXECUTE')"),
+              &checkable))
+        return;
+    const QList<QStringList> keys = got;
+    for (const AuditKey &key : auditKeys()) {
+        const auto found = std::find_if(keys.begin(), keys.end(), [&](const QStringList &row) { return row[0] == key.name; });
+        QString problem;
+        if (found == keys.end()) {
+            problem = QStringLiteral("missing key %1").arg(key.name);
+            out->makeKeys << key.name;
+        } else if (!(*found)[2].endsWith(QStringLiteral(" USING btree ") + key.columns)) {
+            problem = QStringLiteral("key %1 made otherwise").arg(key.name);
+            out->dropKeys << key.name;
+            out->makeKeys << key.name;
+        } else if ((*found)[1] != QLatin1String("t")) {
+            problem = QStringLiteral("invalid key %1").arg(key.name);
+            out->reindexKeys << key.name;
+        } else if (checkable.value(0).value(0) == QLatin1String("t")) {
+            // The key's pages, where the server has amcheck and the role may use it.
+            const StoreResult checked = exec(QStringLiteral("SELECT bt_index_check($1::regclass)"),
+                                             {QStringLiteral("\"%1\"").arg(key.name).toUtf8()});
+            if (checked.status == StoreStatus::Corrupt) {
+                problem = QStringLiteral("damaged key %1: %2").arg(key.name, checked.text);
+                out->reindexKeys << key.name;
+            }
+        }
+        if (!problem.isEmpty()) {
+            out->problems << problem;
+            out->keys = true;
+        }
+    }
+
+    const AuditFunction function = auditFunction();
+    if (!rows(QStringLiteral("SELECT prosrc FROM pg_proc WHERE oid = to_regprocedure('\"%1\"()')").arg(function.name), &got))
+        return;
+    if (got.isEmpty() || got[0][0] != function.body) {
+        out->problems << (got.isEmpty() ? QStringLiteral("missing function %1") : QStringLiteral("function %1 made otherwise"))
+                             .arg(function.name);
+        out->makeFunction = true;
+        out->triggers = true;
+    }
+    if (!rows(QStringLiteral("SELECT t.tgname, t.tgenabled, t.tgtype, p.proname FROM pg_trigger t "
+                             "JOIN pg_proc p ON p.oid = t.tgfoid WHERE t.tgrelid = to_regclass('\"AUDIT\"') "
+                             "AND NOT t.tgisinternal"),
+              &got))
+        return;
+    const std::vector<AuditTrigger> ours = auditTriggers();
+    for (const AuditTrigger &trigger : ours) {
+        const auto found = std::find_if(got.begin(), got.end(), [&](const QStringList &row) { return row[0] == trigger.name; });
+        QString problem;
+        if (found == got.end())
+            problem = QStringLiteral("missing trigger %1");
+        else if ((*found)[1] == QLatin1String("D"))
+            problem = QStringLiteral("trigger %1 switched off");
+        else if ((*found)[2].toInt() != trigger.type || (*found)[3] != function.name)
+            problem = QStringLiteral("trigger %1 made otherwise");
+        if (problem.isEmpty())
+            continue;
+        out->problems << problem.arg(trigger.name);
+        out->makeTriggers << trigger.name;
+        out->triggers = true;
+    }
+    // A trigger of someone else's on the audit could change or drop what the program adds.
+    for (const QStringList &row : got) {
+        if (std::none_of(ours.begin(), ours.end(), [&](const AuditTrigger &t) { return t.name == row[0]; })) {
+            out->problems << QStringLiteral("trigger %1 is not the program's").arg(row[0]);
+            out->strangers << row[0];
+            out->triggers = true;
+        }
+    }
+}
+
+// In one transaction, under the lock that serialises making the tables; only the owner of the
+// audit may.
+StoreResult PgStore::repairAudit(const AuditFindings &found)
+{
+    StoreResult r = exec(QStringLiteral("BEGIN"));
+    if (!r.ok())
+        return r;
+    QStringList statements{QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(SchemaLockKey)};
+    for (const QString &name : found.dropKeys)
+        statements << (name == QLatin1String("AUDIT_pkey")
+                           ? QStringLiteral("ALTER TABLE \"AUDIT\" DROP CONSTRAINT IF EXISTS \"AUDIT_pkey\"")
+                           : QStringLiteral("DROP INDEX IF EXISTS \"%1\"").arg(name));
+    for (const AuditKey &key : auditKeys()) {
+        if (found.makeKeys.contains(key.name))
+            statements << key.make;
+        if (found.reindexKeys.contains(key.name))
+            statements << QStringLiteral("REINDEX INDEX \"%1\"").arg(key.name);
+    }
+    if (found.makeFunction)
+        statements << auditFunction().make;
+    for (const AuditTrigger &trigger : auditTriggers())
+        if (found.makeTriggers.contains(trigger.name))
+            statements << QStringLiteral("DROP TRIGGER IF EXISTS \"%1\" ON \"AUDIT\"").arg(trigger.name) << trigger.make;
+    for (const QString &name : found.strangers)
+        statements << QStringLiteral("DROP TRIGGER IF EXISTS \"%1\" ON \"AUDIT\"").arg(QString(name).replace(
+                                                                                         QLatin1Char('"'), QStringLiteral("\"\"")));
+    for (const QString &sql : statements)
+        if (r.ok())
+            r = exec(sql);
+    if (r.ok())
+        r = exec(QStringLiteral("COMMIT"));
+    else
+        exec(QStringLiteral("ROLLBACK"));
+    return r;
+}
+
+AuditCheck PgStore::checkAudit()
+{
+    AuditCheck check;
+    if (m_inTransaction) {
+        check.state = AuditCheck::Unreadable;
+        check.detail = QStringLiteral("transaction already running");
+        return check;
+    }
+    QString error;
+    if (!connect(&error)) {
+        check.state = AuditCheck::Unreadable;
+        check.detail = error;
+        return check;
+    }
+    AuditFindings found;
+    inspectAudit(&found);
+    check.entries = found.entries;
+    check.readOnly = !found.mayAdd;
+    if (found.state != AuditCheck::Sound) {
+        check.state = found.state;
+        check.detail = found.reason;
+        return check;
+    }
+    check.detail = (found.damage + found.problems).join(QLatin1Char('\n'));
+    if (!found.damage.isEmpty()) {
+        check.state = AuditCheck::Damaged;
+        return check;
+    }
+    if (found.problems.isEmpty())
+        return check;
+    const StoreResult repaired = repairAudit(found);
+    AuditFindings after;
+    if (repaired.ok())
+        inspectAudit(&after);
+    if (!repaired.ok()) {
+        check.state = AuditCheck::Damaged;
+        check.detail += QStringLiteral("\nnot repaired: ") + repaired.text;
+    } else if (after.state != AuditCheck::Sound || !after.damage.isEmpty() || !after.problems.isEmpty()) {
+        check.state = AuditCheck::Damaged;
+        check.detail = (after.damage + after.problems + QStringList{after.reason}).join(QLatin1Char('\n')).trimmed();
+    } else {
+        check.state = AuditCheck::Repaired;
+        check.keysRebuilt = found.keys;
+        check.triggersRestored = found.triggers;
+        check.entries = after.entries;
+    }
+    return check;
 }
 
 StoreResult PgStore::rebuildKeys(TableId table)

@@ -75,6 +75,7 @@ public:
     bool recording() const override { return m_inTransaction && m_recording; }
     StoreResult appendAudit(const std::vector<AuditEntry> &entries) override;
     StoreResult readAudit(const AuditQuery &query, std::vector<AuditEntry> *out) override;
+    AuditCheck checkAudit() override;
     // The statements that make the audit's table, its keys, and the trigger that refuses any
     // change, deletion or emptying of it.
     static QStringList auditSchemaSql();
@@ -160,6 +161,10 @@ private:
     // Finds the audit's table (made, with `create`, when the server has none yet); NotFound
     // when it is not there, NotADatabase when a table of its name is another program's.
     StoreResult prepareAudit(bool create);
+    // What the check finds of the audit's table on the server (checkAudit()).
+    struct AuditFindings;
+    void inspectAudit(AuditFindings *out);
+    StoreResult repairAudit(const AuditFindings &found);
     // What tells that the name keys were built in another Czech order than the server's ICU
     // gives now (an upgrade of ICU); empty when they were not.
     QString collationVersionChange();

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -1254,10 +1255,16 @@ StoreResult SqliteStore::openAudit(bool create)
     sqlite3_busy_handler(db, &SqliteStore::onBusy, this);
     int rc = SQLITE_OK;
     const QStringList columns = columnsOf(db, QStringLiteral("main"), "AUDIT", &rc);
+    // The audit is made only in a file that holds nothing yet: a database of another
+    // program's that happens to bear the name is never written into.
+    const bool empty = rc == SQLITE_OK && columns.isEmpty() &&
+                       texts(db, QStringLiteral("SELECT name FROM sqlite_master"), QString(), &rc).isEmpty();
     StoreResult result;
     if (rc != SQLITE_OK) {
         result = failure(db, rc);
-    } else if (columns.isEmpty()) {
+    } else if (empty && !create) {
+        result = {StoreStatus::NotFound, QStringLiteral("nothing recorded yet")};
+    } else if (empty) {
         // Made in one transaction, so that no station finds the table without its triggers.
         rc = exec(db, "BEGIN IMMEDIATE");
         for (const QString &sql : auditSchemaSql())
@@ -1270,7 +1277,6 @@ StoreResult SqliteStore::openAudit(bool create)
             exec(db, "ROLLBACK");
         }
     } else if (columns != auditColumns) {
-        // Another program's file of that name is never written into.
         result = {StoreStatus::NotADatabase, QStringLiteral("%1 is not the program's audit").arg(path)};
     }
     if (!result.ok()) {
@@ -1386,6 +1392,295 @@ StoreResult SqliteStore::readAudit(const AuditQuery &q, std::vector<AuditEntry> 
         return failure(m_audit, rc);
     }
     return {};
+}
+
+namespace {
+
+// The audit's keys and triggers, by the statements that make them.
+struct AuditObject {
+    bool trigger = false;
+    QString name;
+    QString sql;
+};
+
+std::vector<AuditObject> auditObjects()
+{
+    static const QRegularExpression made(QStringLiteral("^CREATE (INDEX|TRIGGER) \"([^\"]+)\""));
+    std::vector<AuditObject> out;
+    for (const QString &sql : SqliteStore::auditSchemaSql())
+        if (const QRegularExpressionMatch m = made.match(sql); m.hasMatch())
+            out.push_back({m.captured(1) == QLatin1String("TRIGGER"), m.captured(2), sql});
+    return out;
+}
+
+// How an audit's file that SQLite refused to read stands.
+AuditCheck::State refusedAuditState(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_NOTADB:
+        return AuditCheck::NotADatabase;
+    case SQLITE_CORRUPT:
+        return AuditCheck::Damaged;
+    default:
+        return AuditCheck::Unreadable;
+    }
+}
+
+// The lines of SQLite's integrity check the audit's line tells at most (a damaged page can
+// give a hundred).
+constexpr qsizetype toldIntegrityLines = 10;
+
+} // namespace
+
+struct SqliteStore::AuditFindings {
+    // Anything but Sound: the file is not looked at further.
+    AuditCheck::State state = AuditCheck::Sound;
+    QString reason;
+    QStringList integrity;      // what SQLite's integrity check finds in the file
+    bool entriesWhole = true;   // the entries' own pages pass the check (the rest is keys)
+    QStringList keys;           // keys missing or made otherwise
+    QStringList triggers;       // insert-only triggers missing or made otherwise, strangers
+    std::vector<AuditObject> toMake;
+    QStringList strangers;      // triggers on the audit that are not the program's
+
+    QStringList problems() const
+    {
+        QStringList out = integrity.mid(0, toldIntegrityLines);
+        if (integrity.size() > toldIntegrityLines)
+            out << QStringLiteral("(%1 more)").arg(integrity.size() - toldIntegrityLines);
+        return out + keys + triggers;
+    }
+};
+
+// The audit's file opened by a connection of the check's own, for writing where it may be.
+sqlite3 *SqliteStore::openAuditToCheck(bool *readOnly)
+{
+    const QString path = auditPath();
+    sqlite3 *db = openPlain(path, SQLITE_OPEN_READWRITE);
+    if (!db)
+        db = openPlain(path, SQLITE_OPEN_READONLY);
+    if (!db)
+        return nullptr;
+    sqlite3_busy_handler(db, &SqliteStore::onBusy, this);
+    if (readOnly)
+        *readOnly = sqlite3_db_readonly(db, "main") == 1;
+    return db;
+}
+
+// The integrity check reads a copy taken under a short lock, as for the tables: a station
+// saving a change waits only for the copy.
+void SqliteStore::inspectAudit(sqlite3 *db, AuditFindings *out) const
+{
+    *out = AuditFindings();
+    int rc = SQLITE_OK;
+    const QStringList columns = columnsOf(db, QStringLiteral("main"), "AUDIT", &rc);
+    QStringList objects;
+    if (rc == SQLITE_OK && columns.isEmpty())
+        objects = texts(db, QStringLiteral("SELECT name FROM sqlite_master"), QString(), &rc);
+    if (rc != SQLITE_OK) {
+        out->state = refusedAuditState(rc);
+        out->reason = QString::fromUtf8(sqlite3_errmsg(db));
+        return;
+    }
+    if (columns.isEmpty()) {
+        // An empty file is where the first change makes the audit; a database with other
+        // tables is another program's.
+        out->state = objects.isEmpty() ? AuditCheck::NoneYet : AuditCheck::NotADatabase;
+        if (!objects.isEmpty())
+            out->reason = QStringLiteral("another program's database: it holds no audit");
+        return;
+    }
+    if (columns != auditColumns) {
+        out->state = AuditCheck::NotADatabase;
+        out->reason = QStringLiteral("a table AUDIT of other columns: not the program's audit");
+        return;
+    }
+
+    QTemporaryDir scratch;
+    const QString copy = scratch.filePath(QStringLiteral("audit.sqlite"));
+    quint32 counter = 0;
+    sqlite3 *own = scratch.isValid() && snapshot(db, copy, &counter).ok() ? openPlain(copy, SQLITE_OPEN_READWRITE)
+                                                                          : nullptr;
+    QStringList lines =
+        texts(own ? own : db, QStringLiteral("PRAGMA integrity_check"), QString(), &rc).join(QLatin1Char('\n')).split(QLatin1Char('\n'));
+    if (rc != SQLITE_OK)
+        lines << QString::fromUtf8(sqlite3_errmsg(own ? own : db));
+    lines.removeAll(QStringLiteral("ok"));
+    lines.removeAll(QStringLiteral("*** in database main ***"));
+    lines.removeAll(QString());
+    out->integrity = lines;
+    if (!lines.isEmpty()) {
+        // Whether only the keys are damaged: the copy, its keys let go, checked once more.
+        // Without a copy the audit is taken for damaged, and left as it is.
+        out->entriesWhole = false;
+        if (own && exec(own, "PRAGMA writable_schema=ON") == SQLITE_OK &&
+            exec(own, "DELETE FROM sqlite_master WHERE type = 'index'") == SQLITE_OK) {
+            sqlite3_close(own);
+            own = openPlain(copy, SQLITE_OPEN_READONLY);
+            const QStringList entries = texts(own, QStringLiteral("PRAGMA integrity_check(AUDIT)"), QString(), &rc);
+            out->entriesWhole = rc == SQLITE_OK && entries == QStringList{QStringLiteral("ok")};
+        }
+    }
+    sqlite3_close(own);
+
+    const std::vector<AuditObject> ours = auditObjects();
+    for (const AuditObject &o : ours) {
+        const QStringList made =
+            texts(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ? COLLATE NOCASE"), o.name, &rc);
+        const QString kind = o.trigger ? QStringLiteral("trigger") : QStringLiteral("key");
+        QString problem;
+        if (rc != SQLITE_OK)
+            problem = QString::fromUtf8(sqlite3_errmsg(db));
+        else if (made.isEmpty())
+            problem = QStringLiteral("missing %1 %2").arg(kind, o.name);
+        else if (made.first() != o.sql)
+            problem = QStringLiteral("%1 %2 made otherwise").arg(kind, o.name);
+        if (problem.isEmpty())
+            continue;
+        (o.trigger ? out->triggers : out->keys) << problem;
+        out->toMake.push_back(o);
+    }
+    // A trigger of someone else's on the audit could change or drop what the program adds.
+    const QStringList triggers = texts(
+        db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ? COLLATE NOCASE"),
+        QStringLiteral("AUDIT"), &rc);
+    for (const QString &name : triggers) {
+        if (std::none_of(ours.begin(), ours.end(), [&](const AuditObject &o) {
+                return o.name.compare(name, Qt::CaseInsensitive) == 0;
+            })) {
+            out->strangers << name;
+            out->triggers << QStringLiteral("trigger %1 is not the program's").arg(name);
+        }
+    }
+}
+
+// Repairs only what leaves every entry as it is. Each step is whole or not done at all; a
+// repair that dies between the steps leaves the audit without some of its keys, which the next
+// check makes.
+StoreResult SqliteStore::repairAudit(const AuditFindings &found)
+{
+    sqlite3 *db = openAuditToCheck(nullptr);
+    if (!db)
+        return {StoreStatus::Error, QStringLiteral("the audit %1 cannot be opened").arg(auditPath())};
+    StoreResult r;
+    const bool keysDamaged = !found.integrity.isEmpty();
+    if (keysDamaged) {
+        // The keys are let go without reading their pages (their own drop would read them),
+        // the file is built again from the entries, each with its number, and the keys are made
+        // afresh from the entries below.
+        int rc = exec(db, "PRAGMA writable_schema=ON");
+        if (rc == SQLITE_OK)
+            rc = exec(db, "BEGIN IMMEDIATE");
+        if (rc == SQLITE_OK) {
+            const qint64 version = texts(db, QStringLiteral("PRAGMA schema_version"), QString(), &rc).value(0).toLongLong();
+            if (rc == SQLITE_OK)
+                rc = exec(db, "DELETE FROM sqlite_master WHERE type = 'index' AND tbl_name = 'AUDIT' COLLATE NOCASE");
+            if (rc == SQLITE_OK)
+                rc = exec(db, QStringLiteral("PRAGMA schema_version=%1").arg(version + 1));
+            if (rc == SQLITE_OK)
+                rc = exec(db, "COMMIT");
+            if (rc != SQLITE_OK) {
+                r = failure(db, rc);
+                exec(db, "ROLLBACK");
+            }
+        } else {
+            r = failure(db, rc);
+        }
+        exec(db, "PRAGMA writable_schema=OFF");
+        // A connection of its own reads the schema without the keys.
+        sqlite3_close(db);
+        db = r.ok() ? openAuditToCheck(nullptr) : nullptr;
+        if (r.ok() && !db)
+            r = {StoreStatus::Error, QStringLiteral("the audit %1 cannot be opened").arg(auditPath())};
+        if (r.ok())
+            if (const int vacuumed = exec(db, "VACUUM"); vacuumed != SQLITE_OK)
+                r = failure(db, vacuumed);
+    }
+    if (r.ok()) {
+        int rc = exec(db, "BEGIN IMMEDIATE");
+        for (const AuditObject &o : auditObjects()) {
+            const bool make = std::any_of(found.toMake.begin(), found.toMake.end(),
+                                          [&](const AuditObject &m) { return m.name == o.name; });
+            if (rc != SQLITE_OK || !(make || (keysDamaged && !o.trigger)))
+                continue;
+            rc = exec(db, QStringLiteral("DROP %1 IF EXISTS %2")
+                              .arg(o.trigger ? QStringLiteral("TRIGGER") : QStringLiteral("INDEX"), quotedName(o.name)));
+            if (rc == SQLITE_OK)
+                rc = exec(db, o.sql);
+        }
+        for (const QString &name : found.strangers)
+            if (rc == SQLITE_OK)
+                rc = exec(db, QStringLiteral("DROP TRIGGER IF EXISTS ") + quotedName(name));
+        if (rc == SQLITE_OK)
+            rc = exec(db, "COMMIT");
+        if (rc != SQLITE_OK) {
+            r = failure(db, rc);
+            exec(db, "ROLLBACK");
+        }
+    }
+    sqlite3_close(db);
+    return r;
+}
+
+AuditCheck SqliteStore::checkAudit()
+{
+    AuditCheck check;
+    if (!QFileInfo::exists(auditPath())) {
+        check.state = AuditCheck::NoneYet;
+        return check;
+    }
+    sqlite3 *db = openAuditToCheck(&check.readOnly);
+    if (!db) {
+        check.state = AuditCheck::Unreadable;
+        check.detail = QStringLiteral("the audit %1 cannot be opened").arg(auditPath());
+        return check;
+    }
+    auto entries = [&] {
+        // By the entries themselves, not by a key that may be what is damaged.
+        const QStringList n = texts(db, QStringLiteral("SELECT count(*) FROM \"AUDIT\" NOT INDEXED"));
+        return n.value(0).toLongLong();
+    };
+    AuditFindings found;
+    inspectAudit(db, &found);
+    const QStringList problems = found.problems();
+    check.detail = found.state == AuditCheck::Sound ? problems.join(QLatin1Char('\n')) : found.reason;
+    if (found.state != AuditCheck::Sound) {
+        check.state = found.state;
+    } else if (problems.isEmpty()) {
+        check.entries = entries();
+    } else if (!found.entriesWhole) {
+        check.state = AuditCheck::Damaged;
+        check.entries = entries();
+    } else if (check.readOnly) {
+        check.state = AuditCheck::Damaged;
+        check.detail += QStringLiteral("\nthe file can only be read: not repaired");
+        check.entries = entries();
+    } else {
+        sqlite3_close(db);
+        const StoreResult repaired = repairAudit(found);
+        db = openAuditToCheck(nullptr);
+        AuditFindings after;
+        if (db)
+            inspectAudit(db, &after);
+        if (!repaired.ok()) {
+            check.state = AuditCheck::Damaged;
+            check.detail += QStringLiteral("\nnot repaired: ") + repaired.text;
+        } else if (!db || after.state != AuditCheck::Sound || !after.problems().isEmpty()) {
+            check.state = AuditCheck::Damaged;
+            QStringList left = after.problems();
+            if (!after.reason.isEmpty())
+                left << after.reason;
+            check.detail = db ? left.join(QLatin1Char('\n')) : QStringLiteral("the audit %1 cannot be opened").arg(auditPath());
+        } else {
+            check.state = AuditCheck::Repaired;
+            check.keysRebuilt = !found.integrity.isEmpty() || !found.keys.isEmpty();
+            check.triggersRestored = !found.triggers.isEmpty();
+        }
+        if (db)
+            check.entries = entries();
+    }
+    sqlite3_close(db);
+    return check;
 }
 
 // A table's file repaired is written afresh from its rows: the table and its rows as they are

@@ -56,6 +56,7 @@ public:
     bool recording() const override { return m_txHost != nullptr && m_txRecording; }
     StoreResult appendAudit(const std::vector<AuditEntry> &entries) override;
     StoreResult readAudit(const AuditQuery &query, std::vector<AuditEntry> *out) override;
+    AuditCheck checkAudit() override;
 
     // The audit's file beside the tables ("audit.sqlite"), which the communication service
     // never opens, and the SQL that makes its table, keys and the triggers that refuse any
@@ -110,6 +111,11 @@ private:
     void finalizeCached(sqlite3 *db);
     StoreResult checkFile(sqlite3 *db, const TableDef &def, QString *problems) const;
     StoreResult snapshot(sqlite3 *db, const QString &to, quint32 *changeCounter) const;
+    // What the check finds in the audit's file, through the connection `db` to it.
+    struct AuditFindings;
+    void inspectAudit(sqlite3 *db, AuditFindings *out) const;
+    StoreResult repairAudit(const AuditFindings &found);
+    sqlite3 *openAuditToCheck(bool *readOnly);
     StoreResult buildAfresh(const TableDef &def, sqlite3 *fresh, const QString &from) const;
     static int onBusy(void *store, int tries);
     bool keepWaiting(int tries);

@@ -110,6 +110,17 @@ struct AuditQuery {
     int limit = 100;            // 0: every entry
 };
 
+// What `halvane check` found of the audit and what it repaired. Only the keys and the
+// triggers that keep it insert-only are ever repaired; an entry is never changed.
+struct AuditCheck {
+    enum State { Sound, NoneYet, Repaired, Damaged, NotADatabase, Unreadable } state = Sound;
+    bool keysRebuilt = false;       // Repaired: its keys were made again
+    bool triggersRestored = false;  // Repaired: its insert-only triggers were put back
+    bool readOnly = false;          // it can only be read (its file's permissions, the role's rights)
+    qint64 entries = 0;
+    QString detail;                 // what was found, one problem a line
+};
+
 class Store
 {
 public:
@@ -158,6 +169,10 @@ public:
     virtual StoreResult appendAudit(const std::vector<AuditEntry> &entries) = 0;
     // Reads entries of the audit (none when nothing was recorded yet).
     virtual StoreResult readAudit(const AuditQuery &query, std::vector<AuditEntry> *out) = 0;
+    // Checks the audit whole and repairs what it can without touching an entry: its keys made
+    // again, its insert-only triggers put back. A damaged audit, and a file or table of its
+    // name that is not the program's, are told and left as they are.
+    virtual AuditCheck checkAudit() = 0;
 
     virtual StoreResult rebuildKeys(TableId table) = 0;
     // Verifies the file and its keys; fills `problems` with what was found.

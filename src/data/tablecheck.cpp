@@ -23,12 +23,47 @@ QString TableCheckLine::text() const
     return s;
 }
 
+QString auditCheckText(const AuditCheck &audit)
+{
+    QString state;
+    switch (audit.state) {
+    case AuditCheck::Sound:
+        state = audit.readOnly ? QStringLiteral("sound, read-only") : QStringLiteral("sound");
+        break;
+    case AuditCheck::NoneYet:
+        state = QStringLiteral("none yet");
+        break;
+    case AuditCheck::Repaired: {
+        QStringList done;
+        if (audit.keysRebuilt)
+            done << QStringLiteral("keys rebuilt");
+        if (audit.triggersRestored)
+            done << QStringLiteral("triggers restored");
+        state = done.join(QStringLiteral(", "));
+        break;
+    }
+    case AuditCheck::Damaged:
+        state = QStringLiteral("damaged");
+        break;
+    case AuditCheck::NotADatabase:
+        state = QStringLiteral("not a database");
+        break;
+    case AuditCheck::Unreadable:
+        state = QStringLiteral("unreadable");
+        break;
+    }
+    QString s = QStringLiteral("audit\t%1\t%2").arg(audit.entries).arg(state);
+    if (!audit.detail.isEmpty())
+        s += QStringLiteral("\t") + QString(audit.detail).replace(QLatin1Char('\n'), QStringLiteral("; "));
+    return s;
+}
+
 bool TableCheckReport::sound() const
 {
     for (const TableCheckLine &l : lines)
         if (l.state != TableCheckLine::Sound && l.state != TableCheckLine::Created)
             return false;
-    return true;
+    return audit.state == AuditCheck::Sound || audit.state == AuditCheck::NoneYet;
 }
 
 TableCheckReport checkTables(const QString &directory)
@@ -72,7 +107,14 @@ TableCheckReport checkTables(const QString &directory)
         store.count(def->id, {}, &line.records);
         report.lines.push_back(line);
     }
-    // Every table was opened above, and a journal a killed transaction left was rolled back then.
+    {
+        // After the tables: a transaction a killed program left over the tables and the audit
+        // is decided by each file's journal as the file is opened, the audit's too.
+        DataContext ctx(directory);
+        report.audit = ctx.store().checkAudit();
+    }
+    // Every table and the audit were opened above, and a journal a killed transaction left was
+    // rolled back then.
     report.removedSuperJournals = removeStaleSuperJournals(directory);
     return report;
 }

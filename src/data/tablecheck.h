@@ -1,13 +1,15 @@
 #pragma once
 
 #include "schema.h"
+#include "store.h"
 
 #include <QString>
 #include <QStringList>
 #include <vector>
 
 // What `halvane check` does: opens every table as the program does (creating missing files),
-// verifies each file and its keys, rebuilds damaged keys, and says how each table stands.
+// verifies each file and its keys, rebuilds damaged keys, and says how each table stands; then
+// checks the audit of the changes and says how it stands, in a line of the same form.
 struct TableCheckLine {
     TableId table;
     qint64 records = 0;
@@ -18,10 +20,17 @@ struct TableCheckLine {
     QString text() const;  // "databze_karet\t12\tsound", "...\tsound, read-only"
 };
 
+// "audit\t1250\tsound", "audit\t0\tnone yet", "audit\t1250\ttriggers restored\tmissing trigger
+// AUDIT_NO_DELETE": the audit's line, the same on the files and on a server.
+QString auditCheckText(const AuditCheck &audit);
+
 struct TableCheckReport {
     std::vector<TableCheckLine> lines;
+    AuditCheck audit;
     QStringList removedSuperJournals;  // stale super-journals removed from the directory
-    bool sound() const;    // nothing had to be repaired and nothing is left damaged
+    // Nothing had to be repaired and nothing is left damaged: the tables (one made empty is
+    // sound) and the audit (none made yet is sound).
+    bool sound() const;
 };
 
 TableCheckReport checkTables(const QString &directory);

@@ -34,6 +34,7 @@ private slots:
     void nobodyLoggedInIsADash();
     void auditIsOnlyAddedTo();
     void pagesAndFilters();
+    void foreignAuditFileIsNeverWritten_data();
     void foreignAuditFileIsNeverWritten();
 };
 
@@ -427,18 +428,25 @@ void TstAudit::pagesAndFilters()
     QCOMPARE(allEntries(dir.path(), period).size(), all.size());
 }
 
+void TstAudit::foreignAuditFileIsNeverWritten_data()
+{
+    QTest::addColumn<QByteArray>("made");
+    QTest::newRow("a table AUDIT of its own") << QByteArray("CREATE TABLE AUDIT (x TEXT); INSERT INTO AUDIT VALUES ('theirs')");
+    QTest::newRow("tables of its own, none AUDIT")
+        << QByteArray("CREATE TABLE invoices (id INTEGER, total TEXT); INSERT INTO invoices VALUES (1, '9.90')");
+}
+
 // A file of the audit's name that another program made is never written: the change it would
 // record is refused and the tables stay as they were.
 void TstAudit::foreignAuditFileIsNeverWritten()
 {
     HALVANE_FILES_ONLY("a file of the audit's name written by another program");
+    QFETCH(QByteArray, made);
     ScratchDir dir;
     ScriptedReporter reporter;
     sqlite3 *db = nullptr;
     QCOMPARE(sqlite3_open(QFile::encodeName(dir.file(QStringLiteral("audit.sqlite"))).constData(), &db), SQLITE_OK);
-    QCOMPARE(sqlite3_exec(db, "CREATE TABLE AUDIT (x TEXT); INSERT INTO AUDIT VALUES ('theirs')", nullptr, nullptr,
-                          nullptr),
-             SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, made.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     QFile file(dir.file(QStringLiteral("audit.sqlite")));
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -1,3 +1,4 @@
+#include "audit.h"
 #include "datacontext.h"
 #include "faultyvfs.h"
 #include "globals.h"
@@ -39,6 +40,8 @@ private slots:
     void checkRepairsDamagedKeys_data();
     void checkRepairsDamagedKeys();
     void damagedKeyPageIsRebuiltInUse();
+    void checkTellsHowTheAuditStands_data();
+    void checkTellsHowTheAuditStands();
     void badSettingsFileAtStartAndEnd_data();
     void badSettingsFileAtStartAndEnd();
 };
@@ -125,6 +128,34 @@ int reverseOrder(void *, int la, const void *a, int lb, const void *b)
 {
     const int r = memcmp(a, b, size_t(qMin(la, lb)));
     return r != 0 ? -r : lb - la;
+}
+
+// Every entry of the audit with its number, read afresh by a context of its own.
+QStringList auditEntries(const QString &dir)
+{
+    DataContext c(dir);
+    AuditQuery all;
+    all.limit = 0;
+    all.oldestFirst = true;
+    std::vector<AuditEntry> entries;
+    const StoreResult r = c.store().readAudit(all, &entries);
+    if (!r.ok())
+        return {QStringLiteral("<not read: %1>").arg(r.text)};
+    QStringList out;
+    for (const AuditEntry &e : entries)
+        out << QString::number(e.id) + QLatin1Char('|') + Audit::columnTexts(e).join(QLatin1Char('|'));
+    return out;
+}
+
+// Runs statements on a file as another program (or a hand with sqlite3) would.
+void runPlain(const QString &path, const QByteArray &sql)
+{
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    const QByteArray error = sqlite3_errmsg(db);
+    sqlite3_close(db);
+    QVERIFY2(rc == SQLITE_OK, error.constData());
 }
 
 void addPeople(const QString &dir, int count)
@@ -418,6 +449,133 @@ void TstBadFiles::damagedKeyPageIsRebuiltInUse()
         QCOMPARE(rows[i].integer(ADR::KOD), qint64(i + 1));
     QCOMPARE(dump(dir.path(), TableId::ADR_DAT), before);
     QCOMPARE(fileIntegrityProblems(tablePath(dir.path(), TableId::ADR_DAT)), QString());
+}
+
+void TstBadFiles::checkTellsHowTheAuditStands_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("told");  // the state the audit's line gives
+    QTest::addColumn<bool>("kept");     // the file is left byte for byte as it was
+    const auto row = [](const char *name, const char *shape, const char *told, bool kept) {
+        QTest::newRow(name) << QString::fromLatin1(shape) << QString::fromLatin1(told) << kept;
+    };
+    row("nothing recorded yet", "none", "none yet", true);
+    row("an empty file", "empty", "none yet", true);
+    row("sound", "sound", "sound", true);
+    row("a key dropped", "key dropped", "keys rebuilt", false);
+    row("a key made on another column", "key otherwise", "keys rebuilt", false);
+    row("a key's page zeroed", "key page", "keys rebuilt", false);
+    row("a trigger dropped by hand", "trigger dropped", "triggers restored", false);
+    row("a trigger made to let changes through", "trigger otherwise", "triggers restored", false);
+    row("a trigger of someone else's", "stranger", "triggers restored", false);
+    row("both triggers and a key dropped", "all dropped", "keys rebuilt, triggers restored", false);
+    row("a page of entries zeroed", "entries page", "damaged", true);
+    row("a page of entries zeroed, a trigger dropped", "entries page, trigger dropped", "damaged", true);
+    row("a text file", "text", "not a database", true);
+    row("another program's database", "foreign", "not a database", true);
+    row("a table AUDIT of other columns", "other columns", "not a database", true);
+}
+
+// `halvane check` tells in a line of its own how the audit of the changes stands after the
+// tables, and repairs what leaves every entry as it was: its keys, and the triggers that keep
+// it insert-only (an audit that can be changed is not an audit). A damaged audit and a file of
+// its name that is not the program's are told and left byte for byte; they make the check fail.
+void TstBadFiles::checkTellsHowTheAuditStands()
+{
+    QFETCH(QString, shape);
+    QFETCH(QString, told);
+    QFETCH(bool, kept);
+    ScratchDir dir;
+    ScriptedReporter reporter;
+    const QString path = dir.file(QStringLiteral("audit.sqlite"));
+    const bool recorded = !QStringList{QStringLiteral("none"), QStringLiteral("empty"), QStringLiteral("text"),
+                                       QStringLiteral("foreign"), QStringLiteral("other columns")}
+                               .contains(shape);
+    // Enough entries for several pages of entries and of each key.
+    if (recorded)
+        for (int i = 1; i <= 60; ++i)
+            addUnit(dir.path(), i, QStringLiteral("Vchod %1 do budovy B").arg(i));
+    const QStringList entries = recorded ? auditEntries(dir.path()) : QStringList();
+    QVERIFY(!recorded || entries.size() > 100);
+
+    if (shape == QLatin1String("empty")) {
+        writeBytes(path, QByteArray());
+    } else if (shape == QLatin1String("key dropped")) {
+        runPlain(path, "DROP INDEX AUDIT_TABULKA");
+    } else if (shape == QLatin1String("key otherwise")) {
+        runPlain(path, "DROP INDEX AUDIT_KDY; CREATE INDEX AUDIT_KDY ON AUDIT (PO)");
+    } else if (shape == QLatin1String("key page")) {
+        zeroIndexPage(path, "AUDIT_KDY");
+    } else if (shape == QLatin1String("trigger dropped")) {
+        runPlain(path, "DROP TRIGGER AUDIT_NO_DELETE");
+    } else if (shape == QLatin1String("trigger otherwise")) {
+        runPlain(path, "DROP TRIGGER AUDIT_NO_CHANGE; "
+                       "CREATE TRIGGER AUDIT_NO_CHANGE BEFORE UPDATE OF ID ON AUDIT BEGIN SELECT 1; END");
+    } else if (shape == QLatin1String("stranger")) {
+        runPlain(path, "CREATE TRIGGER quiet BEFORE INSERT ON AUDIT WHEN NEW.TABULKA = 'CARDS' BEGIN SELECT RAISE(IGNORE); END");
+    } else if (shape == QLatin1String("all dropped")) {
+        runPlain(path, "DROP TRIGGER AUDIT_NO_DELETE; DROP TRIGGER AUDIT_NO_CHANGE; DROP INDEX AUDIT_OPERATOR");
+    } else if (shape.startsWith(QLatin1String("entries page"))) {
+        if (shape.endsWith(QLatin1String("trigger dropped")))
+            runPlain(path, "DROP TRIGGER AUDIT_NO_DELETE");
+        sqlite3 *db = plainConnection(path);
+        const qint64 pageSize = plainInteger(db, "PRAGMA page_size");
+        const qint64 leaf = plainInteger(db, "SELECT pageno FROM dbstat WHERE name = 'AUDIT' AND pagetype = 'leaf' "
+                                             "ORDER BY pageno LIMIT 1 OFFSET 1");
+        sqlite3_close(db);
+        QVERIFY(leaf > 1);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite) && f.seek((leaf - 1) * pageSize));
+        QCOMPARE(f.write(QByteArray(int(pageSize), '\0')), pageSize);
+    } else if (shape == QLatin1String("text")) {
+        writeBytes(path, QByteArray("Historie změn: vedena ručně v sešitě.\n").repeated(100));
+    } else if (shape == QLatin1String("foreign")) {
+        runPlain(path, "CREATE TABLE invoices (id INTEGER, total TEXT); INSERT INTO invoices VALUES (1, '9.90')");
+    } else if (shape == QLatin1String("other columns")) {
+        runPlain(path, "CREATE TABLE AUDIT (ID INTEGER PRIMARY KEY, WHO TEXT); INSERT INTO AUDIT VALUES (1, 'x')");
+    }
+    if (QTest::currentTestFailed())
+        return;
+    const QByteArray before = bytesOf(path);
+
+    const TableCheckReport first = checkTables(dir.path());
+    for (const TableCheckLine &l : first.lines)
+        QVERIFY2(l.state == TableCheckLine::Sound || l.state == TableCheckLine::Created, qPrintable(l.text()));
+    const QString line = auditCheckText(first.audit);
+    QCOMPARE(line.section(QLatin1Char('\t'), 0, 0), QStringLiteral("audit"));
+    QCOMPARE(line.section(QLatin1Char('\t'), 2, 2), told);
+    const bool sound = told == QLatin1String("sound") || told == QLatin1String("none yet");
+    QCOMPARE(first.sound(), sound);
+    // Something found wrong is named; a sound audit says no more.
+    QCOMPARE(line.section(QLatin1Char('\t'), 3).isEmpty(), sound);
+    if (kept)
+        QVERIFY2(bytesOf(path) == before, "the check wrote into the audit's file");
+    QCOMPARE(QFileInfo::exists(path), shape != QLatin1String("none"));
+    if (told == QLatin1String("damaged") || told == QLatin1String("not a database")) {
+        // Told again at every check, and still left as it was.
+        QCOMPARE(auditCheckText(checkTables(dir.path()).audit).section(QLatin1Char('\t'), 2, 2), told);
+        QVERIFY(bytesOf(path) == before);
+        return;
+    }
+    // Every entry as it was, with its number; the audit sound at the next check.
+    QCOMPARE(line.section(QLatin1Char('\t'), 1, 1), QString::number(entries.size()));
+    QCOMPARE(auditEntries(dir.path()), entries);
+    const TableCheckReport second = checkTables(dir.path());
+    QCOMPARE(auditCheckText(second.audit), QStringLiteral("audit\t%1\t%2").arg(entries.size()).arg(recorded ? QStringLiteral("sound") : told));
+    QVERIFY(second.sound());
+    if (!recorded)
+        return;
+    QCOMPARE(fileIntegrityProblems(path), QString());
+    // Only ever added to again: a change and a deletion by hand are refused; the program's next
+    // change is recorded, its card change too.
+    sqlite3 *db = plainConnection(path);
+    QVERIFY(sqlite3_exec(db, "UPDATE AUDIT SET PO = 'x' WHERE ID = 1", nullptr, nullptr, nullptr) != SQLITE_OK);
+    QVERIFY(sqlite3_exec(db, "DELETE FROM AUDIT WHERE ID = 2", nullptr, nullptr, nullptr) != SQLITE_OK);
+    sqlite3_close(db);
+    QVERIFY(addCard(dir.path(), {.rfid = QStringLiteral("00B2"), .kod = QStringLiteral("0001")}) > 0);
+    const QStringList now = auditEntries(dir.path());
+    QCOMPARE(now.mid(0, entries.size()), entries);
+    QVERIFY(now.size() > entries.size() && now.last().contains(QLatin1String("|CARDS|")));
 }
 
 void TstBadFiles::badSettingsFileAtStartAndEnd_data()

@@ -16,6 +16,8 @@ class TstServerCommands : public QObject
 
 private slots:
     void demoOnServerCheckedAndReported();
+    void checkTellsHowTheAuditStands_data();
+    void checkTellsHowTheAuditStands();
     void copyFilesToServerAndBack();
     void stationIniNamesTheServer();
 };
@@ -92,9 +94,13 @@ void TstServerCommands::demoOnServerCheckedAndReported()
     const Outcome check = run({QStringLiteral("check"), QStringLiteral("--server"), db.connection()});
     QVERIFY2(check.code == 0, qPrintable(describe(check)));
     const QStringList lines = check.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 9);
+    QCOMPARE(lines.size(), 10);
     const Outcome checkFiles = run({QStringLiteral("check"), QStringLiteral("--data"), files.path()});
-    QCOMPARE(check.out, checkFiles.out);  // the same records, all sound
+    const QStringList fileLines = checkFiles.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.mid(0, 9), fileLines.mid(0, 9));  // the same records, all sound
+    // The audit: made on the server with the tables, none yet beside the files.
+    QCOMPARE(lines.last(), QStringLiteral("audit\t0\tsound"));
+    QCOMPARE(fileLines.last(), QStringLiteral("audit\t0\tnone yet"));
 
     // The same month reported from the server and from the files, to the letter.
     const QDate month = QDate::currentDate().addMonths(-1);
@@ -127,6 +133,100 @@ void TstServerCommands::demoOnServerCheckedAndReported()
         run(exportLine + QStringList{nowhere, QStringLiteral("--server"), QStringLiteral("postgresql://127.0.0.1:1/none")});
     QVERIFY2(unreachable.code == 3 && !unreachable.err.isEmpty(), qPrintable(describe(unreachable)));
     QVERIFY(!QFile::exists(nowhere));
+}
+
+void TstServerCommands::checkTellsHowTheAuditStands_data()
+{
+    QTest::addColumn<QStringList>("damage");  // statements run on the server by hand
+    QTest::addColumn<QString>("told");        // the state the audit's line gives
+    const auto row = [](const char *name, std::initializer_list<const char *> damage, const char *told) {
+        QStringList statements;
+        for (const char *sql : damage)
+            statements << QString::fromUtf8(sql);
+        QTest::newRow(name) << statements << QString::fromLatin1(told);
+    };
+    row("sound", {}, "sound");
+    // The entries' pages and the keys' read through amcheck as well.
+    row("sound, the server checking pages", {"CREATE EXTENSION IF NOT EXISTS amcheck"}, "sound");
+    row("a key dropped", {"DROP INDEX \"AUDIT_KDY\""}, "keys rebuilt");
+    row("a key made on another column",
+        {"DROP INDEX \"AUDIT_TABULKA\"", "CREATE INDEX \"AUDIT_TABULKA\" ON \"AUDIT\" (\"PO\")"}, "keys rebuilt");
+    row("a key left invalid",
+        {"UPDATE pg_index SET indisvalid = false WHERE indexrelid = '\"AUDIT_OPERATOR\"'::regclass"}, "keys rebuilt");
+    row("a trigger dropped by hand", {"DROP TRIGGER \"AUDIT_NO_CHANGE\" ON \"AUDIT\""}, "triggers restored");
+    row("the triggers switched off", {"ALTER TABLE \"AUDIT\" DISABLE TRIGGER USER"}, "triggers restored");
+    row("the triggers' function made to let changes through",
+        {"CREATE OR REPLACE FUNCTION \"AUDIT_only_added\"() RETURNS trigger LANGUAGE plpgsql AS "
+         "$$BEGIN RETURN NEW; END$$"},
+        "triggers restored");
+    row("the function dropped with the triggers", {"DROP FUNCTION \"AUDIT_only_added\"() CASCADE"}, "triggers restored");
+    row("a trigger of someone else's",
+        {"CREATE FUNCTION quiet() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NULL; END$$",
+         "CREATE TRIGGER quiet BEFORE INSERT ON \"AUDIT\" FOR EACH ROW EXECUTE FUNCTION quiet()"},
+        "triggers restored");
+    row("a key and a trigger dropped", {"DROP INDEX \"AUDIT_KDY\"", "DROP TRIGGER \"AUDIT_NO_TRUNCATE\" ON \"AUDIT\""},
+        "keys rebuilt, triggers restored");
+    row("another program's table AUDIT",
+        {"DROP TABLE \"AUDIT\"", "CREATE TABLE \"AUDIT\" (who text)", "INSERT INTO \"AUDIT\" VALUES ('theirs')"},
+        "not a database");
+    row("a view named AUDIT", {"DROP TABLE \"AUDIT\"", "CREATE VIEW \"AUDIT\" AS SELECT 1 AS x"}, "not a database");
+}
+
+// `halvane check --server` tells how the server's audit stands in a line after the tables',
+// as on the files, and puts back its keys and the triggers that keep it insert-only, leaving
+// every entry as it was. A table or view of the audit's name that is not the program's is told
+// and left alone. The check fails unless the audit was sound.
+void TstServerCommands::checkTellsHowTheAuditStands()
+{
+    QFETCH(QStringList, damage);
+    QFETCH(QString, told);
+    HALVANE_SERVER_DATABASE(db);
+    const QStringList check = {QStringLiteral("check"), QStringLiteral("--server"), db.connection()};
+    const Outcome made = run(check);  // the tables and the audit of a new installation
+    QVERIFY2(made.code == 0 && made.out.endsWith(QLatin1String("audit\t0\tsound\n")), qPrintable(describe(made)));
+    QVERIFY(db.exec(QStringLiteral(
+        "INSERT INTO \"AUDIT\" (\"KDY\", \"OPERATOR_KOD\", \"OPERATOR\", \"OKNO\", \"TABULKA\", \"AKCE\", \"KLIC\", "
+        "\"POLE\", \"PRED\", \"PO\") SELECT '2026-12-13 10:' || lpad((i / 60)::text, 2, '0') || ':' || "
+        "lpad((i % 60)::text, 2, '0'), 7, 'Jana Nováková', 'UpdateCARDS', 'CARDS', 2, 'CAR:ID=' || i, 'CAR:KOD_RFID', "
+        "'', 'A' || i FROM generate_series(1, 500) AS i")));
+    const QString entries = QStringLiteral("SELECT * FROM \"AUDIT\" ORDER BY \"ID\"");
+    const QList<QStringList> before = db.rows(entries);
+    QCOMPARE(before.size(), 500);
+    for (const QString &sql : damage) {
+        QString error;
+        QVERIFY2(db.exec(sql, &error), qPrintable(error));
+    }
+    const QList<QStringList> damaged = db.rows(entries);
+
+    const Outcome first = run(check);
+    const QStringList lines = first.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(lines.size() == 10, qPrintable(describe(first)));
+    const QStringList audit = lines.last().split(QLatin1Char('\t'));
+    QCOMPARE(audit.value(0), QStringLiteral("audit"));
+    QCOMPARE(audit.value(2), told);
+    const bool sound = told == QLatin1String("sound");
+    QVERIFY2(first.code == (sound ? 0 : 1), qPrintable(describe(first)));
+    QCOMPARE(audit.size(), sound ? 3 : 4);  // what was found wrong is named
+    if (told == QLatin1String("not a database")) {
+        // Told again, and left as it was.
+        QCOMPARE(db.rows(entries), damaged);
+        const Outcome again = run(check);
+        QVERIFY2(again.code == 1 && again.out.contains(QLatin1String("audit\t0\tnot a database\t")), qPrintable(describe(again)));
+        return;
+    }
+    QCOMPARE(audit.value(1), QStringLiteral("500"));
+    QCOMPARE(db.rows(entries), before);
+    const Outcome second = run(check);
+    QVERIFY2(second.code == 0 && second.out.endsWith(QLatin1String("audit\t500\tsound\n")), qPrintable(describe(second)));
+    // Only ever added to: a change, a deletion and emptying it are refused, an entry is added.
+    for (const char *change : {"UPDATE \"AUDIT\" SET \"PO\" = 'x' WHERE \"ID\" = 1", "DELETE FROM \"AUDIT\" WHERE \"ID\" = 2",
+                               "TRUNCATE \"AUDIT\""})
+        QVERIFY2(!db.exec(QString::fromLatin1(change)), change);
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO \"AUDIT\" (\"KDY\", \"OPERATOR_KOD\", \"OPERATOR\", \"OKNO\", \"TABULKA\", "
+                                   "\"AKCE\", \"KLIC\", \"POLE\", \"PRED\", \"PO\") "
+                                   "VALUES ('2026-12-13 11:00:00', 0, '—', 'UpdateCARDS', 'CARDS', 1, 'CAR:ID=1', '', '', '')")));
+    QCOMPARE(db.rows(entries).mid(0, 500), before);
+    QCOMPARE(db.rows(entries).size(), 501);
 }
 
 void TstServerCommands::copyFilesToServerAndBack()

@@ -272,7 +272,9 @@ void TstServerRoles::newInstallationMadeByCheck()
     QVERIFY(db.exec(QStringLiteral("ALTER DATABASE \"%1\" OWNER TO \"%2\"").arg(db.name(), owner)));
     const Outcome checked = runProgram({QStringLiteral("check"), QStringLiteral("--server"), db.connectionAs(owner)});
     QVERIFY2(checked.code == 0, qPrintable(describe(checked)));
-    QCOMPARE(checked.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 9);
+    const QStringList lines = checked.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 10);
+    QCOMPARE(lines.last(), QStringLiteral("audit\t0\tsound"));
     PgStore store(db.connectionAs(owner));
     std::vector<TableId> present;
     QVERIFY(store.tablesPresent(&present).ok());

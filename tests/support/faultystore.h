@@ -95,6 +95,7 @@ public:
     {
         return m_inner->readAudit(q, out);
     }
+    AuditCheck checkAudit() override { return m_inner->checkAudit(); }
 
     StoreResult rebuildKeys(TableId t) override { return m_inner->rebuildKeys(t); }
     StoreResult verify(TableId t, QString *problems) override { return m_inner->verify(t, problems); }
