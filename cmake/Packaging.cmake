@@ -1,6 +1,7 @@
 # Installation and the Debian package.
 #
-#   cmake --install BUILD [--prefix DIR]    the program, its desktop entry and its icons
+#   cmake --install BUILD [--prefix DIR]    the program (bin/halvane, libexec/halvane/halvane-gui),
+#                                           its desktop entry and its icons
 #   cd BUILD && cpack                       halvane_<version>_<arch>.deb
 #
 # The program needs no files of its own at run time: its pictures are drawn in code
@@ -10,7 +11,9 @@
 
 include(GNUInstallDirs)
 
+# halvane in the PATH; the program with its windows, which halvane starts, out of it.
 install(TARGETS halvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS halvane-gui RUNTIME DESTINATION ${HALVANE_GUI_INSTALL_DIR})
 
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/packaging/halvane.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

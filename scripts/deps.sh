@@ -9,7 +9,7 @@ packages=(
   libpq-dev postgresql
   fonts-dejavu-core
   clang libclang-rt-14-dev
-  xvfb qt6-qpa-plugins
+  xvfb qt6-qpa-plugins xdotool
 )
 missing=()
 for p in "${packages[@]}"; do

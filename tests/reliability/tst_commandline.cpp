@@ -1,6 +1,7 @@
 #include "audit.h"
 #include "datacontext.h"
 #include "errorreporter.h"
+#include "programprocess.h"
 #include "schema.h"
 #include "scratchdir.h"
 #include "settingsfile.h"
@@ -43,35 +44,11 @@ private:
 
 namespace {
 
-struct Outcome {
-    int code = -1;                // -1: did not end in time and was killed
-    QString out;
-    QString err;
-};
-
 // Runs the program with `args` in `workDir`; standard output to `outputFile` when given.
-Outcome run(const QStringList &args, const QString &workDir = QString(), const QString &outputFile = QString(),
-            int timeoutMs = 60000)
+ProcessOutcome run(const QStringList &args, const QString &workDir = QString(), const QString &outputFile = QString(),
+                   int timeoutMs = 60000)
 {
-    QProcess p;
-    if (!workDir.isEmpty())
-        p.setWorkingDirectory(workDir);
-    if (!outputFile.isEmpty())
-        p.setStandardOutputFile(outputFile);
-    p.start(QStringLiteral(HALVANE_PROGRAM), args);
-    Outcome o;
-    if (!p.waitForStarted())
-        return o;
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        o.err = QString::fromUtf8(p.readAllStandardError());
-        return o;
-    }
-    o.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    o.out = QString::fromUtf8(p.readAllStandardOutput());
-    o.err = QString::fromUtf8(p.readAllStandardError());
-    return o;
+    return runProcess(QStringLiteral(HALVANE_PROGRAM), args, {workDir, outputFile, {}, timeoutMs});
 }
 
 QStringList entriesOf(const QString &dir)
@@ -112,7 +89,7 @@ QStringList programFilesIn(const QString &dir)
 void TstCommandLine::initTestCase()
 {
     const QString demo = m_demo.file(QStringLiteral("demo"));
-    const Outcome made = run({QStringLiteral("--demo"), demo});
+    const ProcessOutcome made = run({QStringLiteral("--demo"), demo});
     QVERIFY2(made.code == 0, qPrintable(made.err));
     // The month before this one always has the demo's records.
     const QDate last = QDate::currentDate().addMonths(-1);
@@ -136,7 +113,7 @@ void TstCommandLine::missingDataDirectoryIsRefused()
     QFETCH(QStringList, command);
     ScratchDir dir;
     const QString typo = dir.file(QStringLiteral("srv/halvnae"));
-    const Outcome o = run(command + QStringList{QStringLiteral("--data"), typo}, dir.path(), QString(), 5000);
+    const ProcessOutcome o = run(command + QStringList{QStringLiteral("--data"), typo}, dir.path(), QString(), 5000);
     QVERIFY2(!QFileInfo::exists(typo), "the mistyped directory was made");
     // The program (no command) shows the refusal in a box as well, which nobody here closes.
     if (!command.isEmpty())
@@ -164,7 +141,7 @@ void TstCommandLine::emptyDataDirectoryValueIsRefused()
 {
     QFETCH(QStringList, args);
     ScratchDir dir;
-    const Outcome o = run(args, dir.path(), QString(), 10000);
+    const ProcessOutcome o = run(args, dir.path(), QString(), 10000);
     QCOMPARE(entriesOf(dir.path()), QStringList());
     QCOMPARE(o.code, 2);
     QVERIFY2(o.err.contains(QStringLiteral("--data needs a value")), qPrintable(o.err));
@@ -178,9 +155,9 @@ void TstCommandLine::reportToAFullDeviceFails()
     const QStringList args = QStringList{QStringLiteral("report"), QStringLiteral("--person"), QStringLiteral("all")} +
                              m_reportMonth +
                              QStringList{QStringLiteral("--text"), QStringLiteral("--data"), m_demo.file(QStringLiteral("demo"))};
-    const Outcome sound = run(args);
+    const ProcessOutcome sound = run(args);
     QVERIFY2(sound.code == 0 && sound.out.size() > 1000, qPrintable(sound.err));
-    const Outcome full = run(args, QString(), QStringLiteral("/dev/full"));
+    const ProcessOutcome full = run(args, QString(), QStringLiteral("/dev/full"));
     QCOMPARE(full.code, 3);
     QVERIFY2(full.err.contains(QStringLiteral("standard output")), qPrintable(full.err));
     QVERIFY2(full.err.contains(QStringLiteral("No space left on device")), qPrintable(full.err));
@@ -211,7 +188,7 @@ void TstCommandLine::pdfOnAFullDiskLeavesNothingHalfWritten()
     // Room for a few KB: less than the report of everybody needs.
     QVERIFY(fs.fill(8 * 1024));
     const QStringList before = entriesOf(fs.path());
-    const Outcome o = run(QStringList{QStringLiteral("report"), QStringLiteral("--person"), QStringLiteral("all")} +
+    const ProcessOutcome o = run(QStringList{QStringLiteral("report"), QStringLiteral("--person"), QStringLiteral("all")} +
                           m_reportMonth +
                           QStringList{QStringLiteral("--pdf"), pdf, QStringLiteral("--data"), m_demo.file(QStringLiteral("demo"))});
     QCOMPARE(o.code, 3);
@@ -253,12 +230,12 @@ void TstCommandLine::killedDemoIsCompletedByTheNextOne()
             wrong << QStringLiteral("killed after %1 ms, left %2").arg(at).arg(found.join(QStringLiteral(", ")));
         // A whole installation is refused, as any installation is; anything else is made whole.
         const bool whole = found == installationFiles() && !moving;
-        const Outcome again = run({QStringLiteral("--demo"), dir});
+        const ProcessOutcome again = run({QStringLiteral("--demo"), dir});
         if (again.code != (whole ? 1 : 0))
             wrong << QStringLiteral("killed after %1 ms, the next --demo: %2").arg(at).arg(again.err.trimmed());
         else if (programFilesIn(dir) != installationFiles())
             wrong << QStringLiteral("killed after %1 ms, the next --demo left %2").arg(at).arg(programFilesIn(dir).join(QStringLiteral(", ")));
-        else if (const Outcome checked = run({QStringLiteral("check"), QStringLiteral("--data"), dir}); checked.code != 0)
+        else if (const ProcessOutcome checked = run({QStringLiteral("check"), QStringLiteral("--data"), dir}); checked.code != 0)
             wrong << QStringLiteral("killed after %1 ms, check: %2").arg(at).arg(checked.out + checked.err);
     }
     qInfo("--demo killed %d times of %d while making the installation (a whole demo takes %d ms)",
@@ -284,7 +261,7 @@ void TstCommandLine::auditPrintsTheHistory()
     setCurrentProcedure(QString());
     Audit::clearOperator();
 
-    const Outcome all = run({QStringLiteral("audit"), QStringLiteral("--data"), dir.path()});
+    const ProcessOutcome all = run({QStringLiteral("audit"), QStringLiteral("--data"), dir.path()});
     QCOMPARE(all.code, 0);
     const QStringList lines = all.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QVERIFY2(lines.size() >= 2, qPrintable(all.out));
@@ -297,26 +274,26 @@ void TstCommandLine::auditPrintsTheHistory()
              qPrintable(lines.last()));
 
     const QString tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
-    const Outcome none = run({QStringLiteral("audit"), QStringLiteral("--from"), tomorrow, QStringLiteral("--data"), dir.path()});
+    const ProcessOutcome none = run({QStringLiteral("audit"), QStringLiteral("--from"), tomorrow, QStringLiteral("--data"), dir.path()});
     QCOMPARE(none.code, 0);
     QCOMPARE(none.out, QString());
     QVERIFY2(none.err.contains(QStringLiteral("no changes recorded in that period")), qPrintable(none.err));
-    const Outcome sameDay = run({QStringLiteral("audit"), QStringLiteral("--from"), today, QStringLiteral("--to"), today,
+    const ProcessOutcome sameDay = run({QStringLiteral("audit"), QStringLiteral("--from"), today, QStringLiteral("--to"), today,
                                 QStringLiteral("--data"), dir.path()});
     QCOMPARE(sameDay.out, all.out);
 
-    const Outcome wrong = run({QStringLiteral("audit"), QStringLiteral("--from"), QStringLiteral("31.2.2026"),
+    const ProcessOutcome wrong = run({QStringLiteral("audit"), QStringLiteral("--from"), QStringLiteral("31.2.2026"),
                                QStringLiteral("--data"), dir.path()});
     QCOMPARE(wrong.code, 2);
     QVERIFY2(wrong.err.contains(QStringLiteral("not a date: 31.2.2026")), qPrintable(wrong.err));
-    const Outcome backwards = run({QStringLiteral("audit"), QStringLiteral("--from"), tomorrow, QStringLiteral("--to"), today,
+    const ProcessOutcome backwards = run({QStringLiteral("audit"), QStringLiteral("--from"), tomorrow, QStringLiteral("--to"), today,
                                    QStringLiteral("--data"), dir.path()});
     QCOMPARE(backwards.code, 2);
-    const Outcome misplaced = run({QStringLiteral("check"), QStringLiteral("--from"), today, QStringLiteral("--data"), dir.path()});
+    const ProcessOutcome misplaced = run({QStringLiteral("check"), QStringLiteral("--from"), today, QStringLiteral("--data"), dir.path()});
     QCOMPARE(misplaced.code, 2);
 
     if (QFileInfo::exists(QStringLiteral("/dev/full"))) {
-        const Outcome full = run({QStringLiteral("audit"), QStringLiteral("--data"), dir.path()}, QString(),
+        const ProcessOutcome full = run({QStringLiteral("audit"), QStringLiteral("--data"), dir.path()}, QString(),
                                  QStringLiteral("/dev/full"));
         QCOMPARE(full.code, 3);
     }

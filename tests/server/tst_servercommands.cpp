@@ -1,10 +1,10 @@
+#include "programprocess.h"
 #include "scratchdir.h"
 #include "settingsfile.h"
 #include "sqlitestore.h"
 #include "testserver.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QtTest>
 
 // The program's commands on a PostgreSQL server, run as the real executable: a demo made on the
@@ -24,33 +24,9 @@ private slots:
 
 namespace {
 
-struct Outcome {
-    int code = -1;  // -1: did not end in time and was killed
-    QString out;
-    QString err;
-};
-
-Outcome run(const QStringList &args, int timeoutMs = 240000)
+ProcessOutcome run(const QStringList &args)
 {
-    QProcess p;
-    p.start(QStringLiteral(HALVANE_PROGRAM), args);
-    Outcome o;
-    if (!p.waitForStarted())
-        return o;
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        return o;
-    }
-    o.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    o.out = QString::fromUtf8(p.readAllStandardOutput());
-    o.err = QString::fromUtf8(p.readAllStandardError());
-    return o;
-}
-
-QString describe(const Outcome &o)
-{
-    return QStringLiteral("exit %1\n%2\n%3").arg(o.code).arg(o.out, o.err);
+    return runProcess(QStringLiteral(HALVANE_PROGRAM), args);
 }
 
 // Every row of every table of a data directory, its row number included, as text.
@@ -83,19 +59,19 @@ void TstServerCommands::demoOnServerCheckedAndReported()
 {
     HALVANE_SERVER_DATABASE(db);
     ScratchDir files;
-    const Outcome demo = run({QStringLiteral("--demo"), QStringLiteral("--server"), db.connection()});
-    QVERIFY2(demo.code == 0, qPrintable(describe(demo)));
+    const ProcessOutcome demo = run({QStringLiteral("--demo"), QStringLiteral("--server"), db.connection()});
+    QVERIFY2(demo.code == 0, qPrintable(demo.describe()));
     QVERIFY2(run({QStringLiteral("--demo"), files.path()}).code == 0, "demo on files");
     // A server that holds the program's tables is never written over.
-    const Outcome again = run({QStringLiteral("--demo"), QStringLiteral("--server"), db.connection()});
+    const ProcessOutcome again = run({QStringLiteral("--demo"), QStringLiteral("--server"), db.connection()});
     QCOMPARE(again.code, 1);
-    QVERIFY2(again.err.contains(QLatin1String("ADR_DAT")), qPrintable(describe(again)));
+    QVERIFY2(again.err.contains(QLatin1String("ADR_DAT")), qPrintable(again.describe()));
 
-    const Outcome check = run({QStringLiteral("check"), QStringLiteral("--server"), db.connection()});
-    QVERIFY2(check.code == 0, qPrintable(describe(check)));
+    const ProcessOutcome check = run({QStringLiteral("check"), QStringLiteral("--server"), db.connection()});
+    QVERIFY2(check.code == 0, qPrintable(check.describe()));
     const QStringList lines = check.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 10);
-    const Outcome checkFiles = run({QStringLiteral("check"), QStringLiteral("--data"), files.path()});
+    const ProcessOutcome checkFiles = run({QStringLiteral("check"), QStringLiteral("--data"), files.path()});
     const QStringList fileLines = checkFiles.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.mid(0, 9), fileLines.mid(0, 9));  // the same records, all sound
     // The audit: made on the server with the tables, none yet beside the files.
@@ -107,9 +83,9 @@ void TstServerCommands::demoOnServerCheckedAndReported()
     const QStringList report = {QStringLiteral("report"), QStringLiteral("--person"), QStringLiteral("all"),
                                 QStringLiteral("--month"), QString::number(month.month()), QStringLiteral("--year"),
                                 QString::number(month.year()), QStringLiteral("--text")};
-    const Outcome onServer = run(report + QStringList{QStringLiteral("--server"), db.connection()});
-    const Outcome onFiles = run(report + QStringList{QStringLiteral("--data"), files.path()});
-    QVERIFY2(onServer.code == 0, qPrintable(describe(onServer)));
+    const ProcessOutcome onServer = run(report + QStringList{QStringLiteral("--server"), db.connection()});
+    const ProcessOutcome onFiles = run(report + QStringList{QStringLiteral("--data"), files.path()});
+    QVERIFY2(onServer.code == 0, qPrintable(onServer.describe()));
     QVERIFY(onServer.out.size() > 200);
     QCOMPARE(onServer.out, onFiles.out);
 
@@ -119,8 +95,8 @@ void TstServerCommands::demoOnServerCheckedAndReported()
                                     QStringLiteral("--year"), QString::number(month.year()), QStringLiteral("--csv")};
     const QString fromServer = QDir(out.path()).filePath(QStringLiteral("server.csv"));
     const QString fromFiles = QDir(out.path()).filePath(QStringLiteral("files.csv"));
-    const Outcome exported = run(exportLine + QStringList{fromServer, QStringLiteral("--server"), db.connection()});
-    QVERIFY2(exported.code == 0 && exported.out.contains(QLatin1String(" people of ")), qPrintable(describe(exported)));
+    const ProcessOutcome exported = run(exportLine + QStringList{fromServer, QStringLiteral("--server"), db.connection()});
+    QVERIFY2(exported.code == 0 && exported.out.contains(QLatin1String(" people of ")), qPrintable(exported.describe()));
     QCOMPARE(run(exportLine + QStringList{fromFiles, QStringLiteral("--data"), files.path()}).code, 0);
     QFile a(fromServer), b(fromFiles);
     QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
@@ -129,9 +105,9 @@ void TstServerCommands::demoOnServerCheckedAndReported()
     QCOMPARE(csv, b.readAll());
     // A server out of reach: nothing written, the reason told.
     const QString nowhere = QDir(out.path()).filePath(QStringLiteral("nowhere.csv"));
-    const Outcome unreachable =
+    const ProcessOutcome unreachable =
         run(exportLine + QStringList{nowhere, QStringLiteral("--server"), QStringLiteral("postgresql://127.0.0.1:1/none")});
-    QVERIFY2(unreachable.code == 3 && !unreachable.err.isEmpty(), qPrintable(describe(unreachable)));
+    QVERIFY2(unreachable.code == 3 && !unreachable.err.isEmpty(), qPrintable(unreachable.describe()));
     QVERIFY(!QFile::exists(nowhere));
 }
 
@@ -182,8 +158,8 @@ void TstServerCommands::checkTellsHowTheAuditStands()
     QFETCH(QString, told);
     HALVANE_SERVER_DATABASE(db);
     const QStringList check = {QStringLiteral("check"), QStringLiteral("--server"), db.connection()};
-    const Outcome made = run(check);  // the tables and the audit of a new installation
-    QVERIFY2(made.code == 0 && made.out.endsWith(QLatin1String("audit\t0\tsound\n")), qPrintable(describe(made)));
+    const ProcessOutcome made = run(check);  // the tables and the audit of a new installation
+    QVERIFY2(made.code == 0 && made.out.endsWith(QLatin1String("audit\t0\tsound\n")), qPrintable(made.describe()));
     QVERIFY(db.exec(QStringLiteral(
         "INSERT INTO \"AUDIT\" (\"KDY\", \"OPERATOR_KOD\", \"OPERATOR\", \"OKNO\", \"TABULKA\", \"AKCE\", \"KLIC\", "
         "\"POLE\", \"PRED\", \"PO\") SELECT '2026-12-13 10:' || lpad((i / 60)::text, 2, '0') || ':' || "
@@ -198,26 +174,26 @@ void TstServerCommands::checkTellsHowTheAuditStands()
     }
     const QList<QStringList> damaged = db.rows(entries);
 
-    const Outcome first = run(check);
+    const ProcessOutcome first = run(check);
     const QStringList lines = first.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QVERIFY2(lines.size() == 10, qPrintable(describe(first)));
+    QVERIFY2(lines.size() == 10, qPrintable(first.describe()));
     const QStringList audit = lines.last().split(QLatin1Char('\t'));
     QCOMPARE(audit.value(0), QStringLiteral("audit"));
     QCOMPARE(audit.value(2), told);
     const bool sound = told == QLatin1String("sound");
-    QVERIFY2(first.code == (sound ? 0 : 1), qPrintable(describe(first)));
+    QVERIFY2(first.code == (sound ? 0 : 1), qPrintable(first.describe()));
     QCOMPARE(audit.size(), sound ? 3 : 4);  // what was found wrong is named
     if (told == QLatin1String("not a database")) {
         // Told again, and left as it was.
         QCOMPARE(db.rows(entries), damaged);
-        const Outcome again = run(check);
-        QVERIFY2(again.code == 1 && again.out.contains(QLatin1String("audit\t0\tnot a database\t")), qPrintable(describe(again)));
+        const ProcessOutcome again = run(check);
+        QVERIFY2(again.code == 1 && again.out.contains(QLatin1String("audit\t0\tnot a database\t")), qPrintable(again.describe()));
         return;
     }
     QCOMPARE(audit.value(1), QStringLiteral("500"));
     QCOMPARE(db.rows(entries), before);
-    const Outcome second = run(check);
-    QVERIFY2(second.code == 0 && second.out.endsWith(QLatin1String("audit\t500\tsound\n")), qPrintable(describe(second)));
+    const ProcessOutcome second = run(check);
+    QVERIFY2(second.code == 0 && second.out.endsWith(QLatin1String("audit\t500\tsound\n")), qPrintable(second.describe()));
     // Only ever added to: a change, a deletion and emptying it are refused, an entry is added.
     for (const char *change : {"UPDATE \"AUDIT\" SET \"PO\" = 'x' WHERE \"ID\" = 1", "DELETE FROM \"AUDIT\" WHERE \"ID\" = 2",
                                "TRUNCATE \"AUDIT\""})
@@ -234,20 +210,20 @@ void TstServerCommands::copyFilesToServerAndBack()
     HALVANE_SERVER_DATABASE(db);
     ScratchDir files, back;
     QVERIFY(run({QStringLiteral("--demo"), files.path()}).code == 0);
-    const Outcome there = run({QStringLiteral("copy"), QStringLiteral("--from"), files.path(), QStringLiteral("--to"),
+    const ProcessOutcome there = run({QStringLiteral("copy"), QStringLiteral("--from"), files.path(), QStringLiteral("--to"),
                                db.connection()});
-    QVERIFY2(there.code == 0, qPrintable(describe(there)));
+    QVERIFY2(there.code == 0, qPrintable(there.describe()));
     QVERIFY2(there.out.contains(QLatin1String("adresar\t")) && there.out.contains(QLatin1String("copied 9 tables")),
              qPrintable(there.out));
     // A target that holds the program's tables already is refused, and left as it is.
-    const Outcome twice = run({QStringLiteral("copy"), QStringLiteral("--from"), files.path(), QStringLiteral("--to"),
+    const ProcessOutcome twice = run({QStringLiteral("copy"), QStringLiteral("--from"), files.path(), QStringLiteral("--to"),
                                db.connection()});
     QCOMPARE(twice.code, 1);
-    QVERIFY2(twice.err.contains(QLatin1String("already")), qPrintable(describe(twice)));
+    QVERIFY2(twice.err.contains(QLatin1String("already")), qPrintable(twice.describe()));
     const QString target = QDir(back.path()).filePath(QStringLiteral("zpet"));
-    const Outcome home = run({QStringLiteral("copy"), QStringLiteral("--from"), db.connection(), QStringLiteral("--to"),
+    const ProcessOutcome home = run({QStringLiteral("copy"), QStringLiteral("--from"), db.connection(), QStringLiteral("--to"),
                               target});
-    QVERIFY2(home.code == 0, qPrintable(describe(home)));
+    QVERIFY2(home.code == 0, qPrintable(home.describe()));
     const QStringList original = tablesOf(files.path());
     QVERIFY(original.size() > 1000);
     QCOMPARE(tablesOf(target), original);
@@ -266,21 +242,21 @@ void TstServerCommands::stationIniNamesTheServer()
     SettingsFile ini(SettingsFile::pathIn(station.path()));
     QVERIFY(ini.setValue(QStringLiteral("Store"), QStringLiteral("Server"), db.connection()));
     QVERIFY(ini.save());
-    const Outcome check = run({QStringLiteral("check"), QStringLiteral("--data"), station.path()});
-    QVERIFY2(check.code == 0, qPrintable(describe(check)));
+    const ProcessOutcome check = run({QStringLiteral("check"), QStringLiteral("--data"), station.path()});
+    QVERIFY2(check.code == 0, qPrintable(check.describe()));
     QVERIFY2(check.out.contains(QLatin1String("adresar\t30\t")), qPrintable(check.out));
     QVERIFY(!QFileInfo::exists(QDir(station.path()).filePath(tableDef(TableId::ADR_DAT).fileName())));
     // The command line wins.
-    const Outcome files = run({QStringLiteral("check"), QStringLiteral("--data"), station.path(),
+    const ProcessOutcome files = run({QStringLiteral("check"), QStringLiteral("--data"), station.path(),
                                QStringLiteral("--server"), QStringLiteral("host=/nonexistent connect_timeout=2")});
     QCOMPARE(files.code, 1);
     // A password in halvane.INI is refused, and nothing is opened.
     QVERIFY(ini.setValue(QStringLiteral("Store"), QStringLiteral("Server"),
                          db.connection() + QStringLiteral(" password=secret")));
     QVERIFY(ini.save());
-    const Outcome refused = run({QStringLiteral("check"), QStringLiteral("--data"), station.path()});
+    const ProcessOutcome refused = run({QStringLiteral("check"), QStringLiteral("--data"), station.path()});
     QCOMPARE(refused.code, 2);
-    QVERIFY2(refused.err.contains(QLatin1String("password")), qPrintable(describe(refused)));
+    QVERIFY2(refused.err.contains(QLatin1String("password")), qPrintable(refused.describe()));
     QVERIFY(!refused.err.contains(QLatin1String("secret")));
 }
 

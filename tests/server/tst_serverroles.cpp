@@ -3,6 +3,7 @@
 #include "demogenerator.h"
 #include "onserver.h"
 #include "pgstore.h"
+#include "programprocess.h"
 #include "scratchdir.h"
 #include "scriptedreporter.h"
 #include "servicerun.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -34,32 +34,9 @@ private slots:
 
 namespace {
 
-struct Outcome {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Outcome runProgram(const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+ProcessOutcome runProgram(const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment())
 {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(HALVANE_PROGRAM), args);
-    Outcome o;
-    if (!p.waitForFinished(240000)) {
-        p.kill();
-        p.waitForFinished();
-        return o;
-    }
-    o.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    o.out = QString::fromUtf8(p.readAllStandardOutput());
-    o.err = QString::fromUtf8(p.readAllStandardError());
-    return o;
-}
-
-QString describe(const Outcome &o)
-{
-    return QStringLiteral("exit %1\n%2\n%3").arg(o.code).arg(o.out, o.err);
+    return runProcess(QStringLiteral(HALVANE_PROGRAM), args, {QString(), QString(), env, 240000});
 }
 
 // The README's SQL blocks, in order.
@@ -176,9 +153,9 @@ void TstServerRoles::installationAsTheReadmeSays()
     demo.today = QDate::currentDate();  // the cards are valid today
     QString error;
     QVERIFY2(DemoGenerator::createDemo(files.path(), demo, &error), qPrintable(error));
-    const Outcome copied = runProgram({QStringLiteral("copy"), QStringLiteral("--from"), files.path(),
+    const ProcessOutcome copied = runProgram({QStringLiteral("copy"), QStringLiteral("--from"), files.path(),
                                        QStringLiteral("--to"), db.connectionAs(owner)});
-    QVERIFY2(copied.code == 0, qPrintable(describe(copied)));
+    QVERIFY2(copied.code == 0, qPrintable(copied.describe()));
 
     // The rights, as the README grants them, granted by the owner.
     QString grants = sql[1];
@@ -222,10 +199,10 @@ void TstServerRoles::installationAsTheReadmeSays()
     const QStringList report = {QStringLiteral("report"), QStringLiteral("--person"), QStringLiteral("all"),
                                 QStringLiteral("--month"), QString::number(month.month()), QStringLiteral("--year"),
                                 QString::number(month.year()), QStringLiteral("--text"), QStringLiteral("--server")};
-    const Outcome asStation = runProgram(report + QStringList{db.connectionAs(station)});
-    QVERIFY2(asStation.code == 0 && asStation.out.size() > 200, qPrintable(describe(asStation)));
-    const Outcome checked = runProgram({QStringLiteral("check"), QStringLiteral("--server"), db.connectionAs(station)});
-    QVERIFY2(checked.code == 0, qPrintable(describe(checked)));
+    const ProcessOutcome asStation = runProgram(report + QStringList{db.connectionAs(station)});
+    QVERIFY2(asStation.code == 0 && asStation.out.size() > 200, qPrintable(asStation.describe()));
+    const ProcessOutcome checked = runProgram({QStringLiteral("check"), QStringLiteral("--server"), db.connectionAs(station)});
+    QVERIFY2(checked.code == 0, qPrintable(checked.describe()));
 
     // The same station through a libpq service file, as `Server=service=halvane`.
     ScratchDir home;
@@ -241,8 +218,8 @@ void TstServerRoles::installationAsTheReadmeSays()
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGSERVICEFILE"), serviceFile);
-    const Outcome throughService = runProgram(report + QStringList{QStringLiteral("service=halvane")}, env);
-    QVERIFY2(throughService.code == 0, qPrintable(describe(throughService)));
+    const ProcessOutcome throughService = runProgram(report + QStringList{QStringLiteral("service=halvane")}, env);
+    QVERIFY2(throughService.code == 0, qPrintable(throughService.describe()));
     QCOMPARE(throughService.out, asStation.out);
 
     // The service: door events written, the change signal taken; the cards are not its to change.
@@ -270,8 +247,8 @@ void TstServerRoles::newInstallationMadeByCheck()
     const QString owner = db.createRole(QStringLiteral("owner"));
     QVERIFY2(!owner.isEmpty(), qPrintable(db.error()));
     QVERIFY(db.exec(QStringLiteral("ALTER DATABASE \"%1\" OWNER TO \"%2\"").arg(db.name(), owner)));
-    const Outcome checked = runProgram({QStringLiteral("check"), QStringLiteral("--server"), db.connectionAs(owner)});
-    QVERIFY2(checked.code == 0, qPrintable(describe(checked)));
+    const ProcessOutcome checked = runProgram({QStringLiteral("check"), QStringLiteral("--server"), db.connectionAs(owner)});
+    QVERIFY2(checked.code == 0, qPrintable(checked.describe()));
     const QStringList lines = checked.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 10);
     QCOMPARE(lines.last(), QStringLiteral("audit\t0\tsound"));
