@@ -73,8 +73,7 @@ int runExportCommand(const CommandLine &line, QTextStream &out, QTextStream &err
         return fail(tables.serverFailed ? ExitFailed : ExitUsage, tables.problem);
     DataContext &context = *tables.context;
     const ShiftBoundaries boundaries = StoreAttendanceSource::loadShiftBoundaries(context);
-    for (TableId t : {TableId::ADR_DAT, TableId::LOG_POKOJE, TableId::KALENDAR})
-        context.file(t).open();
+    const AttendanceTables reading(context, AttendanceTables::Related::Left);
     StoreAttendanceSource source(context);
 
     // Every row is computed before anything is written: a failure leaves no file behind.

@@ -141,7 +141,7 @@ ExportDochazky::~ExportDochazky()
 {
     m_timer.stop();
     // The base class cannot reach this class's closeTables() from its destructor.
-    if (m_tablesOpen)
+    if (m_tables)
         closeTables();
 }
 
@@ -152,10 +152,7 @@ QString ExportDochazky::suffix() const
 
 void ExportDochazky::openTables()
 {
-    context().relation(TableId::ADR_DAT).open();
-    context().file(TableId::KALENDAR).open();
-    context().relation(TableId::LOG_POKOJE).open();
-    m_tablesOpen = true;
+    m_tables = std::make_unique<AttendanceTables>(context(), AttendanceTables::Related::Opened);
     m_source = std::make_unique<StoreAttendanceSource>(context());
 }
 
@@ -164,12 +161,7 @@ void ExportDochazky::closeTables()
     m_timer.stop();
     m_export.reset();
     m_source.reset();
-    if (!m_tablesOpen)
-        return;
-    m_tablesOpen = false;
-    context().relation(TableId::LOG_POKOJE).close();
-    context().file(TableId::KALENDAR).close();
-    context().relation(TableId::ADR_DAT).close();
+    m_tables.reset();
 }
 
 QString ExportDochazky::fileIn(const QString &name) const

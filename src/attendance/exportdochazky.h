@@ -55,7 +55,7 @@ private:
     void setChoicesEnabled(bool enabled);
     void endRun();
 
-    bool m_tablesOpen = false;
+    std::unique_ptr<AttendanceTables> m_tables;  // while the window is open
     QTimer m_timer;
     std::unique_ptr<StoreAttendanceSource> m_source;
     std::unique_ptr<PayrollExport> m_export;

@@ -62,8 +62,7 @@ int runReportCommand(const CommandLine &line, QTextStream &out, QTextStream &err
     }
     DataContext &context = *tables.context;
     const ShiftBoundaries boundaries = StoreAttendanceSource::loadShiftBoundaries(context);
-    for (TableId t : {TableId::ADR_DAT, TableId::LOG_POKOJE, TableId::KALENDAR})
-        context.file(t).open();
+    const AttendanceTables reading(context, AttendanceTables::Related::Left);
     StoreAttendanceSource source(context);
     const auto readFailed = [&](const QString &text) {
         err << prefix

@@ -245,3 +245,29 @@ ShiftBoundaries StoreAttendanceSource::loadShiftBoundaries(DataContext &context)
     ::loadShiftBoundaries(context);
     return {GLO::RANNI_DO.get(), GLO::ODPOLEDNI_DO.get(), GLO::NOCNI_DO.get()};
 }
+
+AttendanceTables::AttendanceTables(DataContext &context, Related related)
+    : m_context(context)
+    , m_related(related)
+{
+    if (m_related == Related::Opened) {
+        m_context.relation(TableId::ADR_DAT).open();
+        m_context.file(TableId::KALENDAR).open();
+        m_context.relation(TableId::LOG_POKOJE).open();
+    } else {
+        for (TableId t : {TableId::ADR_DAT, TableId::KALENDAR, TableId::LOG_POKOJE})
+            m_context.file(t).open();
+    }
+}
+
+AttendanceTables::~AttendanceTables()
+{
+    if (m_related == Related::Opened) {
+        m_context.relation(TableId::LOG_POKOJE).close();
+        m_context.file(TableId::KALENDAR).close();
+        m_context.relation(TableId::ADR_DAT).close();
+    } else {
+        for (TableId t : {TableId::LOG_POKOJE, TableId::KALENDAR, TableId::ADR_DAT})
+            m_context.file(t).close();
+    }
+}

@@ -92,3 +92,23 @@ private:
     std::unordered_map<qint32, std::vector<LogEntry>> m_entriesByPerson;  // each in date order
     std::vector<CalendarMonth> m_calendar;                                 // in KAL:KeyMesic order
 };
+
+// The three tables the report and the export read, the address book ADR_DAT, the log
+// LOG_POKOJE and the calendar KALENDAR, held open for as long as this lives, so that no person
+// or month opens the files again. The report window and the export window open the address
+// book and the log with their related tables (the cards, the door units), as every window of
+// the program opens its tables; the commands open the three alone, as they read nothing else.
+class AttendanceTables
+{
+public:
+    enum class Related { Opened, Left };
+
+    AttendanceTables(DataContext &context, Related related);
+    ~AttendanceTables();
+    AttendanceTables(const AttendanceTables &) = delete;
+    AttendanceTables &operator=(const AttendanceTables &) = delete;
+
+private:
+    DataContext &m_context;
+    Related m_related;
+};

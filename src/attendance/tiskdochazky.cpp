@@ -143,7 +143,7 @@ TiskDochazky::~TiskDochazky()
 {
     m_timer.stop();
     // The base class cannot reach this class's closeTables() from its destructor.
-    if (m_tablesOpen)
+    if (m_tables)
         closeTables();
 }
 
@@ -173,10 +173,7 @@ void TiskDochazky::setRecordsPerCycle(int records)
 
 void TiskDochazky::openTables()
 {
-    context().relation(TableId::ADR_DAT).open();
-    context().file(TableId::KALENDAR).open();
-    context().relation(TableId::LOG_POKOJE).open();
-    m_tablesOpen = true;
+    m_tables = std::make_unique<AttendanceTables>(context(), AttendanceTables::Related::Opened);
     m_source = std::make_unique<StoreAttendanceSource>(context());
 
     // The person is read once; without a record the window shows no name and no message.
@@ -192,12 +189,7 @@ void TiskDochazky::closeTables()
     m_timer.stop();
     m_computation.reset();
     m_source.reset();
-    if (!m_tablesOpen)
-        return;
-    m_tablesOpen = false;
-    context().relation(TableId::LOG_POKOJE).close();
-    context().file(TableId::KALENDAR).close();
-    context().relation(TableId::ADR_DAT).close();
+    m_tables.reset();
 }
 
 void TiskDochazky::startPressed()

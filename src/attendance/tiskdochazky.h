@@ -97,7 +97,7 @@ private:
 
     qint32 m_personKod;
     ReportPerson m_person;
-    bool m_tablesOpen = false;
+    std::unique_ptr<AttendanceTables> m_tables;  // while the window is open
     RunState m_state = RunState::Waiting;
     int m_recordsPerCycle = 25;
     QTimer m_timer;
