@@ -1,6 +1,7 @@
 #include "pgstore.h"
 
 #include "decimaltext.h"
+#include "pgconnectionpool.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -210,10 +211,32 @@ PgStore::PgStore(QString server)
 
 PgStore::~PgStore()
 {
+    const bool inTransaction = m_inTransaction;
     if (m_inTransaction)
         rollback();
-    if (m_conn)
+    if (!m_conn)
+        return;
+    // The next store of the server takes the connection over, unless anything of this store's
+    // work could still be on it: a transaction (even one rolled back just now, as the store went
+    // amid it), a statement not answered, a failed connection.
+    PgConnectionPool *pool = PgConnectionPool::instance();
+    if (pool && !inTransaction && !m_waiting && PQstatus(m_conn) == CONNECTION_OK &&
+        PQtransactionStatus(m_conn) == PQTRANS_IDLE && !PQisBusy(m_conn))
+        pool->give(m_server, {m_conn, std::move(m_prepared), m_statements});
+    else
         PQfinish(m_conn);
+}
+
+void PgStore::closeIdleConnections(const QString &server)
+{
+    if (PgConnectionPool *pool = PgConnectionPool::instance())
+        pool->closeIdle(server);
+}
+
+void PgStore::setIdleConnectionLifetime(int ms)
+{
+    if (PgConnectionPool *pool = PgConnectionPool::instance())
+        pool->setIdleLifetime(std::chrono::milliseconds(ms));
 }
 
 qint64 PgStore::roundTrips()
@@ -309,6 +332,44 @@ bool PgStore::namesPassword(const QString &server)
     return found;
 }
 
+namespace {
+
+// The settings of every session of the program, given when the session starts (no statement of
+// their own): in the start-up options after the server description's own options (or those of
+// PGOPTIONS), so that the server applies the program's last and they hold whatever the
+// description says, as they did when they were set after connecting. False when a service file
+// may give the options: libpq reads them from it only for a connection that names none, so the
+// program then sets its settings in a statement.
+bool sessionOptions(const QByteArray &server, QByteArray *options)
+{
+    if (qEnvironmentVariableIsSet("PGSERVICE"))
+        return false;
+    PQconninfoOption *parsed = PQconninfoParse(server.constData(), nullptr);
+    if (!parsed)
+        return false;  // connecting tells what is wrong with the description
+    QByteArray own;
+    bool service = false;
+    for (PQconninfoOption *o = parsed; o->keyword; ++o) {
+        if (std::strcmp(o->keyword, "service") == 0 && o->val && *o->val)
+            service = true;
+        else if (std::strcmp(o->keyword, "options") == 0 && o->val)
+            own = o->val;
+    }
+    PQconninfoFree(parsed);
+    if (service)
+        return false;
+    if (own.isEmpty())
+        own = qgetenv("PGOPTIONS");
+    *options = own + (own.isEmpty() ? "" : " ") +
+               QStringLiteral("-c lock_timeout=%1 -c idle_in_transaction_session_timeout=%2")
+                   .arg(PgStore::lockWaitMs)
+                   .arg(PgStore::idleInTransactionMs)
+                   .toUtf8();
+    return true;
+}
+
+} // namespace
+
 bool PgStore::connect(QString *errorText)
 {
     if (m_conn && PQstatus(m_conn) == CONNECTION_OK)
@@ -316,37 +377,66 @@ bool PgStore::connect(QString *errorText)
     if (m_conn) {
         // Lost (the server restarted, the network failed): a new connection, with nothing
         // prepared on it yet and no transaction.
-        PQreset(m_conn);
-        m_prepared.clear();
+        PQfinish(m_conn);
+        m_conn = nullptr;
         m_inTransaction = false;
-    } else {
-        const QByteArray server = m_server.toUtf8();
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            // The program's own settings first: the server's description may change any of
-            // them. Keepalives let the server find out soon that a station lost power or its
-            // network, and end its connection with its locks.
-            std::vector<const char *> keys = {"keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count",
-                                              "connect_timeout", "application_name", "client_encoding", "dbname"};
-            std::vector<const char *> values = {"1", "30", "10", "3", "10", "halvane", "UTF8", server.constData()};
-            // A password is never stored with the server's name: libpq's password file or
-            // service file gives it, or the user types it when the server asks.
-            const auto typed = typedPasswords().find(m_server);
-            if (typed != typedPasswords().end()) {
-                keys.push_back("password");
-                values.push_back(typed->second.constData());
-            }
-            keys.push_back(nullptr);
-            values.push_back(nullptr);
-            PQfinish(m_conn);
-            roundTripsSent.fetch_add(1, std::memory_order_relaxed);
-            m_conn = PQconnectdbParams(keys.data(), values.data(), 1);
-            if (!m_conn || PQstatus(m_conn) == CONNECTION_OK || !PQconnectionNeedsPassword(m_conn) || !passwordPrompt())
-                break;
-            const QString password = passwordPrompt()(m_server);
-            if (password.isEmpty())
-                break;
-            typedPasswords()[m_server] = password.toUtf8();
+    } else if (PgConnectionPool *pool = PgConnectionPool::instance()) {
+        if (std::optional<PgConnectionPool::Connection> kept = pool->take(m_server)) {
+            m_conn = kept->conn;
+            m_prepared = std::move(kept->prepared);
+            m_statements = kept->statements;
+            m_kept = true;
+            return true;
         }
+    }
+    return connectNew(errorText);
+}
+
+bool PgStore::connectNew(QString *errorText)
+{
+    m_prepared.clear();
+    m_statements = 0;
+    m_kept = false;
+    const QByteArray server = m_server.toUtf8();
+    QByteArray options;
+    bool settingsGiven = sessionOptions(server, &options);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        // The program's own settings first: the server's description may change any of them.
+        // Keepalives let the server find out soon that a station lost power or its network, and
+        // end its connection with its locks.
+        std::vector<const char *> keys = {"keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count",
+                                          "connect_timeout", "application_name", "client_encoding", "dbname"};
+        std::vector<const char *> values = {"1", "30", "10", "3", "10", "halvane", "UTF8", server.constData()};
+        if (settingsGiven) {
+            keys.push_back("options");
+            values.push_back(options.constData());
+        }
+        // A password is never stored with the server's name: libpq's password file or
+        // service file gives it, or the user types it when the server asks.
+        const auto typed = typedPasswords().find(m_server);
+        if (typed != typedPasswords().end()) {
+            keys.push_back("password");
+            values.push_back(typed->second.constData());
+        }
+        keys.push_back(nullptr);
+        values.push_back(nullptr);
+        PQfinish(m_conn);
+        roundTripsSent.fetch_add(1, std::memory_order_relaxed);
+        m_conn = PQconnectdbParams(keys.data(), values.data(), 1);
+        if (!m_conn || PQstatus(m_conn) == CONNECTION_OK)
+            break;
+        if (settingsGiven && std::strstr(PQerrorMessage(m_conn), "startup parameter")) {
+            // A connection pooler in front of the server that takes no start-up options: the
+            // settings go in a statement instead.
+            settingsGiven = false;
+            continue;
+        }
+        if (!PQconnectionNeedsPassword(m_conn) || !passwordPrompt())
+            break;
+        const QString password = passwordPrompt()(m_server);
+        if (password.isEmpty())
+            break;
+        typedPasswords()[m_server] = password.toUtf8();
     }
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
         if (errorText)
@@ -356,6 +446,8 @@ bool PgStore::connect(QString *errorText)
         return false;
     }
     PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
+    if (settingsGiven)
+        return true;
     const QByteArray setup = QStringLiteral("SET lock_timeout = %1; SET idle_in_transaction_session_timeout = %2")
                                  .arg(lockWaitMs)
                                  .arg(idleInTransactionMs)
@@ -367,6 +459,19 @@ bool PgStore::connect(QString *errorText)
         *errorText = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
     PQclear(r);
     return ok;
+}
+
+bool PgStore::replacedLostConnection()
+{
+    if (!m_kept || m_inTransaction || !m_conn || PQstatus(m_conn) != CONNECTION_BAD)
+        return false;
+    // The connection died while it lay idle, and the check when it was taken did not see it (the
+    // network went, or the server ended it just then): the statement reached no session, and
+    // runs once more on a new connection. The other idle ones of the server are likely gone too.
+    PQfinish(m_conn);
+    m_conn = nullptr;
+    closeIdleConnections(m_server);
+    return connectNew(nullptr);
 }
 
 StoreResult PgStore::tablesPresent(std::vector<TableId> *present)
@@ -485,6 +590,8 @@ pg_result *PgStore::finish(bool sent, StoreResult *result)
     if (sent)
         roundTripsSent.fetch_add(1, std::memory_order_relaxed);
     PGresult *r = sent ? awaitResult() : nullptr;
+    if (PQstatus(m_conn) == CONNECTION_OK)
+        m_kept = false;  // the connection answered: it is this store's now
     const ExecStatusType status = PQresultStatus(r);
     if (r && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)) {
         *result = {};
@@ -508,6 +615,22 @@ std::vector<const char *> values(const std::vector<QByteArray> &params)
 
 pg_result *PgStore::run(const QString &sql, const Params &params, StoreResult *result)
 {
+    pg_result *res = runPrepared(sql, params, result);
+    if (!res && replacedLostConnection())
+        res = runPrepared(sql, params, result);
+    return res;
+}
+
+pg_result *PgStore::runOnce(const QString &sql, const Params &params, StoreResult *result)
+{
+    pg_result *res = runUnprepared(sql, params, result);
+    if (!res && replacedLostConnection())
+        res = runUnprepared(sql, params, result);
+    return res;
+}
+
+pg_result *PgStore::runPrepared(const QString &sql, const Params &params, StoreResult *result)
+{
     if (!ready(result))
         return nullptr;
     auto it = m_prepared.find(sql);
@@ -523,7 +646,7 @@ pg_result *PgStore::run(const QString &sql, const Params &params, StoreResult *r
     return finish(PQsendQueryPrepared(m_conn, it->second.constData(), int(v.size()), v.data(), nullptr, nullptr, 0), result);
 }
 
-pg_result *PgStore::runOnce(const QString &sql, const Params &params, StoreResult *result)
+pg_result *PgStore::runUnprepared(const QString &sql, const Params &params, StoreResult *result)
 {
     if (!ready(result))
         return nullptr;

@@ -16,7 +16,9 @@ struct pg_result;
 
 // The store of a building with several stations: the nine tables on a PostgreSQL server, under
 // the same names and columns as in the files, which the stations and the communication service
-// use at once. One connection per store (per window context).
+// use at once. One connection per store (per window context) while the store lives; a store
+// that goes leaves its connection, idle, to the next store of the same server (see
+// closeIdleConnections()).
 //
 // Every table has a record identity: its ID column where the table's ID is the row identity
 // (CARDS, LOG_POKOJE), a column "rowid" elsewhere; every key ends with it, so a page is read
@@ -98,6 +100,14 @@ public:
     // handshake) and its settings.
     static qint64 roundTrips();
 
+    // Closes the connections that stores of `server` (all servers when empty) left idle for the
+    // next store; they are closed anyway after a minute unused, and when the program ends. For
+    // what needs the server without the program's connections (dropping a database, waiting
+    // until a server has no other client).
+    static void closeIdleConnections(const QString &server = QString());
+    // Another time to keep idle connections unused (tests); a minute by default.
+    static void setIdleConnectionLifetime(int ms);
+
     // Asks the user for the server's password when the server wants one that neither the
     // server's description nor libpq's password or service file gives; empty: given up. What
     // was typed serves the program's other connections to the server, and is kept in memory only.
@@ -127,7 +137,15 @@ private:
         QStringList builtKeys;  // the labels of missing keys the open built
     };
 
+    // Connects unless connected: with a connection another store left when there is one.
     bool connect(QString *errorText);
+    bool connectNew(QString *errorText);
+    // After a statement failed: true when it failed because the connection another store left
+    // was gone (the server restarted or the network failed while it was idle) and a new
+    // connection now stands in its place, so that the statement can run again.
+    bool replacedLostConnection();
+    pg_result *runPrepared(const QString &sql, const Params &params, StoreResult *result);
+    pg_result *runUnprepared(const QString &sql, const Params &params, StoreResult *result);
     static PasswordPrompt &passwordPrompt();
     // Whether the connection can take a statement now (connecting again after it was lost).
     bool ready(StoreResult *result);
@@ -182,6 +200,7 @@ private:
     std::array<Table, TableCount> m_tables{};
     std::map<QString, QByteArray> m_prepared;  // statement -> its name on this connection
     qint64 m_statements = 0;
+    bool m_kept = false;  // the connection was another store's and has not answered here yet
     bool m_inTransaction = false;
     bool m_recording = false;   // the running transaction takes audit entries
     bool m_auditReady = false;  // the audit's table is there and is the program's

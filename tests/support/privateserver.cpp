@@ -1,5 +1,7 @@
 #include "privateserver.h"
 
+#include "pgstore.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -62,6 +64,8 @@ bool PrivateServer::stop(const QString &mode)
 
 bool PrivateServer::waitUntilAlone(int timeoutMs)
 {
+    // The connections the test's own stores left idle are not what it waits for.
+    PgStore::closeIdleConnections();
     pg_conn *conn = PQconnectdb(m_uri.toUtf8().constData());
     QElapsedTimer clock;
     clock.start();

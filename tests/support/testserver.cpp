@@ -1,5 +1,7 @@
 #include "testserver.h"
 
+#include "pgstore.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QtGlobal>
@@ -116,6 +118,8 @@ ServerDatabase::~ServerDatabase()
     PQfinish(m_admin);
     if (!isValid() && m_roles.isEmpty())
         return;
+    // The connections the test's stores left idle for the next store: gone with the database.
+    PgStore::closeIdleConnections();
     QString error;
     pg_conn *server = connectToServer(&error);
     if (!server) {
