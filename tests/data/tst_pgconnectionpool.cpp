@@ -23,8 +23,8 @@ class TstPgConnectionPool : public QObject
 private slots:
     void cleanup();
     void connectionServesTheNextStore();
-    void connectionAmidATransactionClosed();
-    void transactionsWaitNotInherited();
+    void nextStoreAfterATransaction_data();
+    void nextStoreAfterATransaction();
     void descriptionOptionsKeptProgramSettingsWin();
     void serverRestartedWhileIdle_data();
     void serverRestartedWhileIdle();
@@ -186,51 +186,50 @@ void TstPgConnectionPool::connectionServesTheNextStore()
     QVERIFY(noProgramBackends(db));
 }
 
-void TstPgConnectionPool::connectionAmidATransactionClosed()
+void TstPgConnectionPool::nextStoreAfterATransaction_data()
 {
-    HALVANE_SERVER_DATABASE(db);
-    {
-        PgStore store(db.connection());
-        QString error;
-        QCOMPARE(store.open(TableId::ADR_DAT, &error), OpenState::Created);
-        QVERIFY(store.begin({TableId::ADR_DAT}, 2000).ok());
-        Record a = person(1, QStringLiteral("Novák"));
-        QVERIFY(store.insert(a).ok());
-        QCOMPARE(programBackends(db).size(), 1);
-    }
-    // Gone amid the transaction: the connection is closed, never handed on, and nothing of the
-    // transaction stays.
-    QVERIFY(noProgramBackends(db));
-    PgStore next(db.connection());
-    QString error;
-    QCOMPARE(next.open(TableId::ADR_DAT, &error), OpenState::Opened);
-    qint64 n = -1;
-    QVERIFY(next.count(TableId::ADR_DAT, {}, &n).ok());
-    QCOMPARE(n, qint64(0));
-    QVERIFY(!next.inTransaction());
+    QTest::addColumn<bool>("committed");
+    QTest::newRow("committed") << true;
+    QTest::newRow("store gone amid it") << false;
 }
 
-void TstPgConnectionPool::transactionsWaitNotInherited()
+void TstPgConnectionPool::nextStoreAfterATransaction()
 {
-    // A transaction waits 2 s for its tables; the next store on the same connection waits the
-    // ordinary 10 s for a row another station holds (here 3 s, then let go).
+    QFETCH(bool, committed);
     HALVANE_SERVER_DATABASE(db);
     {
         PgStore store(db.connection());
         QString error;
         QCOMPARE(store.open(TableId::ADR_DAT, &error), OpenState::Created);
-        QVERIFY(store.begin({TableId::ADR_DAT}, 2000).ok());
-        Record a = person(1, QStringLiteral("Novák"));
+        Record a = person(1, QStringLiteral("Novák")), b = person(2, QStringLiteral("Dvořák"));
         QVERIFY(store.insert(a).ok());
-        QVERIFY(store.commit().ok());
+        // The transaction waits 2 s for its tables.
+        QVERIFY(store.begin({TableId::ADR_DAT}, 2000).ok());
+        QVERIFY(store.insert(b).ok());
+        if (committed)
+            QVERIFY(store.commit().ok());
+        QCOMPARE(programBackends(db).size(), 1);
     }
+    // Committed, the connection waits for the next store; gone amid the transaction, the store's
+    // connection is closed, never handed on, and nothing of the transaction stays.
     const QStringList kept = programBackends(db);
+    if (committed)
+        QCOMPARE(kept.size(), 1);
+    else
+        QVERIFY(noProgramBackends(db));
     PgStore next(db.connection());
     QString error;
     QCOMPARE(next.open(TableId::ADR_DAT, &error), OpenState::Opened);
+    QVERIFY(!next.inTransaction());
+    qint64 n = -1;
+    QVERIFY(next.count(TableId::ADR_DAT, {}, &n).ok());
+    QCOMPARE(n, qint64(committed ? 2 : 1));
+    // The next store waits the ordinary 10 s for a row another station holds (here 3 s, then
+    // let go), not the transaction's 2 s.
     const StoreResult r = updateWhileHeld(next, db.connection(), 3000);
     QVERIFY2(r.ok(), qPrintable(r.text));
-    QCOMPARE(programBackends(db), kept);
+    if (committed)
+        QCOMPARE(programBackends(db), kept);
 }
 
 void TstPgConnectionPool::descriptionOptionsKeptProgramSettingsWin()
@@ -263,12 +262,7 @@ void TstPgConnectionPool::serverRestartedWhileIdle()
     // A window closed, the server restarted while its connection lay idle, the next window
     // opened: it reads and writes without a word of the lost connection.
     QFETCH(QString, mode);
-    PrivateServer server;
-    if (!server.isValid()) {
-        if (TestServer::required())
-            QFAIL(qPrintable(server.error()));
-        QSKIP(qPrintable(server.error()));
-    }
+    HALVANE_PRIVATE_SERVER(server);
     ScriptedReporter reporter;
     OnServer stations(server.connection());
     auto programConnections = [&] {

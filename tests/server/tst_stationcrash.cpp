@@ -49,12 +49,7 @@ int kills()
 
 void TstStationCrash::everyKillLeavesWholeCascades()
 {
-    PrivateServer server;
-    if (!server.isValid()) {
-        if (TestServer::required())
-            QFAIL(qPrintable(server.error()));
-        QSKIP(qPrintable(server.error()));
-    }
+    HALVANE_PRIVATE_SERVER(server);
     ScriptedReporter reporter;
     DemoGenerator::DemoOptions demo;
     demo.today = QDate::currentDate();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testserver.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -38,3 +40,9 @@ private:
     QString m_error;
     bool m_running = false;
 };
+
+// In a test function: declares `PrivateServer var`, running, or skips the test (fails it under
+// scripts/test) with the reason when no server could be made.
+#define HALVANE_PRIVATE_SERVER(var)                                                                                    \
+    PrivateServer var;                                                                                                 \
+    HALVANE_SERVER_READY(var)

@@ -58,14 +58,19 @@ private:
     pg_conn *m_admin = nullptr;
 };
 
+// In a test function: goes on when `server` (a ServerDatabase, a PrivateServer) is ready to use,
+// else skips the test (fails it under scripts/test) with the reason.
+#define HALVANE_SERVER_READY(server)                                                                                   \
+    do {                                                                                                               \
+        if (!(server).isValid()) {                                                                                     \
+            if (TestServer::required())                                                                                \
+                QFAIL(qPrintable((server).error()));                                                                   \
+            QSKIP(qPrintable((server).error()));                                                                       \
+        }                                                                                                              \
+    } while (false)
+
 // In a test function: declares `ServerDatabase var`, ready to use, or skips the test (fails it
 // under scripts/test) with the reason when there is no test server.
 #define HALVANE_SERVER_DATABASE(var)                                                                                   \
     ServerDatabase var;                                                                                                \
-    do {                                                                                                               \
-        if (!var.isValid()) {                                                                                          \
-            if (TestServer::required())                                                                                \
-                QFAIL(qPrintable(var.error()));                                                                        \
-            QSKIP(qPrintable(var.error()));                                                                            \
-        }                                                                                                              \
-    } while (false)
+    HALVANE_SERVER_READY(var)
