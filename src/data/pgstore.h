@@ -97,7 +97,8 @@ public:
 
     // How many requests every store of the program sent to a server and waited for so far: the
     // statements, their preparation, and each new connection (counted once, with its own
-    // handshake) and its settings.
+    // handshake; its settings too where they take a statement of their own). A connection
+    // another store left costs none.
     static qint64 roundTrips();
 
     // Closes the connections that stores of `server` (all servers when empty) left idle for the
