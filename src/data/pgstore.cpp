@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <utility>
 #include <libpq-fe.h>
 
@@ -302,11 +303,35 @@ QStringList PgStore::schemaSql(const TableDef &def)
 
 namespace {
 // What a user typed when the server asked for a password: kept for the program's other
-// connections to the same server, in memory only.
+// connections to the same server, in memory only. Stores connect on worker threads too.
+std::mutex typedPasswordsMutex;
 std::map<QString, QByteArray> &typedPasswords()
 {
     static std::map<QString, QByteArray> passwords;
     return passwords;
+}
+
+QByteArray typedPassword(const QString &server)
+{
+    std::lock_guard lock(typedPasswordsMutex);
+    const auto typed = typedPasswords().find(server);
+    return typed == typedPasswords().end() ? QByteArray() : typed->second;
+}
+
+void keepTypedPassword(const QString &server, const QByteArray &password)
+{
+    std::lock_guard lock(typedPasswordsMutex);
+    if (password.isNull())
+        typedPasswords().erase(server);
+    else
+        typedPasswords()[server] = password;
+}
+
+// Whether a statement may run a second time without changing anything twice: a read, or the
+// start of a transaction, whose writes come after it.
+bool changesNothing(const QString &sql)
+{
+    return sql.startsWith(QLatin1String("SELECT ")) || sql == QLatin1String("BEGIN");
 }
 } // namespace
 
@@ -413,10 +438,10 @@ bool PgStore::connectNew(QString *errorText)
         }
         // A password is never stored with the server's name: libpq's password file or
         // service file gives it, or the user types it when the server asks.
-        const auto typed = typedPasswords().find(m_server);
-        if (typed != typedPasswords().end()) {
+        const QByteArray typed = typedPassword(m_server);
+        if (!typed.isNull()) {
             keys.push_back("password");
-            values.push_back(typed->second.constData());
+            values.push_back(typed.constData());
         }
         keys.push_back(nullptr);
         values.push_back(nullptr);
@@ -436,13 +461,13 @@ bool PgStore::connectNew(QString *errorText)
         const QString password = passwordPrompt()(m_server);
         if (password.isEmpty())
             break;
-        typedPasswords()[m_server] = password.toUtf8();
+        keepTypedPassword(m_server, password.toUtf8());
     }
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
         if (errorText)
             *errorText = m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : QStringLiteral("out of memory");
         if (m_conn && PQconnectionNeedsPassword(m_conn))
-            typedPasswords().erase(m_server);
+            keepTypedPassword(m_server, {});
         return false;
     }
     PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
@@ -466,8 +491,10 @@ bool PgStore::replacedLostConnection()
     if (!m_kept || m_inTransaction || !m_conn || PQstatus(m_conn) != CONNECTION_BAD)
         return false;
     // The connection died while it lay idle, and the check when it was taken did not see it (the
-    // network went, or the server ended it just then): the statement reached no session, and
-    // runs once more on a new connection. The other idle ones of the server are likely gone too.
+    // network went, or the server ended it just then): a new connection for the statement, which
+    // the caller runs once more when that changes nothing twice (whether the server ran a write
+    // before it went is unknown: the write fails as sent). The other idle ones of the server are
+    // likely gone too.
     PQfinish(m_conn);
     m_conn = nullptr;
     closeIdleConnections(m_server);
@@ -616,7 +643,7 @@ std::vector<const char *> values(const std::vector<QByteArray> &params)
 pg_result *PgStore::run(const QString &sql, const Params &params, StoreResult *result)
 {
     pg_result *res = runPrepared(sql, params, result);
-    if (!res && replacedLostConnection())
+    if (!res && changesNothing(sql) && replacedLostConnection())
         res = runPrepared(sql, params, result);
     return res;
 }
@@ -624,7 +651,7 @@ pg_result *PgStore::run(const QString &sql, const Params &params, StoreResult *r
 pg_result *PgStore::runOnce(const QString &sql, const Params &params, StoreResult *result)
 {
     pg_result *res = runUnprepared(sql, params, result);
-    if (!res && replacedLostConnection())
+    if (!res && changesNothing(sql) && replacedLostConnection())
         res = runUnprepared(sql, params, result);
     return res;
 }
