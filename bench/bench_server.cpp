@@ -129,7 +129,7 @@ bool makeServer(const QString &dir, const QString &server)
             return false;
         }
     }
-    std::vector<TableCopy::Copied> copied;
+    TableCopy::Summary copied;
     QString error;
     if (!TableCopy::copy(dir, server, &copied, &error)) {
         std::fprintf(stderr, "the copy to the server failed: %s\n", qPrintable(error));

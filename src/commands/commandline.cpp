@@ -103,8 +103,9 @@ const std::vector<CommandDef> &commandDefs()
         {CommandLine::Command::Copy, "copy", {"from", "to"}, {"from", "to"}, {},
          "copy --from DIR|URI --to DIR|URI\n",
          "  copy           copy the tables of an installation (a data directory or a\n"
-         "                 server) whole into a directory or onto a server that holds none\n"
-         "                 yet; exit 0 when copied, 1 otherwise\n"},
+         "                 server) whole, with the history of its changes, into a directory\n"
+         "                 or onto a server that holds none yet; exit 0 when copied,\n"
+         "                 1 otherwise\n"},
     };
     return defs;
 }

@@ -176,18 +176,21 @@ int runCopy(int argc, char **argv, const CommandLine &line)
 {
     QCoreApplication app(argc, argv);
     ConsoleSession session;
-    std::vector<TableCopy::Copied> copied;
+    TableCopy::Summary copied;
     QString error;
     if (!TableCopy::copy(line.value(QStringLiteral("from")), line.value(QStringLiteral("to")), &copied, &error)) {
         printError(error);
         return 1;
     }
     qint64 rows = 0;
-    for (const TableCopy::Copied &c : copied) {
+    for (const TableCopy::Copied &c : copied.tables) {
         std::printf("%s\t%lld\n", tableDef(c.table).externalName, static_cast<long long>(c.rows));
         rows += c.rows;
     }
-    std::printf("copied %d tables, %lld records\n", int(copied.size()), static_cast<long long>(rows));
+    // The audit under the name `check` gives it.
+    std::printf("audit\t%lld\n", static_cast<long long>(copied.auditEntries));
+    std::printf("copied %d tables, %lld records, %lld audit entries\n", int(copied.tables.size()),
+                static_cast<long long>(rows), static_cast<long long>(copied.auditEntries));
     return 0;
 }
 

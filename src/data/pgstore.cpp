@@ -1416,6 +1416,57 @@ StoreResult PgStore::appendAudit(const std::vector<AuditEntry> &entries)
     return {};
 }
 
+StoreResult PgStore::appendAuditAsRead(const std::vector<AuditEntry> &entries)
+{
+    if (!recording())
+        return {StoreStatus::Error, QStringLiteral("the audit is written only with the changes it records")};
+    if (entries.empty())
+        return {};
+    QStringList columns;
+    for (const char *c : auditColumns)
+        columns << quoted(c);
+    const int perRow = int(columns.size());
+    // A statement takes at most 65,535 parameters.
+    const size_t chunk = size_t(65535 / perRow);
+    for (size_t first = 0; first < entries.size(); first += chunk) {
+        const size_t end = std::min(entries.size(), first + chunk);
+        Params params;
+        params.reserve((end - first) * size_t(perRow));
+        for (size_t i = first; i < end; ++i) {
+            const AuditEntry &e = entries[i];
+            params.insert(params.end(), {QByteArray::number(e.id), e.when.toUtf8(), QByteArray::number(e.operatorKod),
+                                         e.operatorName.toUtf8(), e.window.toUtf8(), e.table.toUtf8(),
+                                         QByteArray::number(int(e.action)), e.key.toUtf8(), e.field.toUtf8(),
+                                         e.before.toUtf8(), e.after.toUtf8()});
+        }
+        const StoreResult r = exec(QStringLiteral("INSERT INTO \"AUDIT\" (%1) OVERRIDING SYSTEM VALUE VALUES %2")
+                                       .arg(columns.join(QStringLiteral(", ")), valueRows(int(end - first), perRow)),
+                                   params);
+        if (!r.ok())
+            return r;
+    }
+    // The identity gives the next entry a number after every entry there, the copied ones
+    // included.
+    return exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('\"AUDIT\"', 'ID'), "
+                               "(SELECT max(\"ID\") FROM \"AUDIT\"))"));
+}
+
+StoreResult PgStore::auditPresent(bool *present)
+{
+    const StoreResult r = prepareAudit(false);
+    *present = r.ok();
+    return r.status == StoreStatus::NotFound ? StoreResult{} : r;
+}
+
+StoreResult PgStore::removeAudit()
+{
+    m_auditReady = false;
+    StoreResult r = exec(QStringLiteral("DROP TABLE IF EXISTS \"AUDIT\""));
+    if (r.ok())
+        r = exec(QStringLiteral("DROP FUNCTION IF EXISTS \"AUDIT_only_added\"()"));
+    return r;
+}
+
 StoreResult PgStore::readAudit(const AuditQuery &q, std::vector<AuditEntry> *out)
 {
     out->clear();

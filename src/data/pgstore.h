@@ -76,6 +76,8 @@ public:
     StoreResult beginRecorded(const std::vector<TableId> &tables, int waitMs) override;
     bool recording() const override { return m_inTransaction && m_recording; }
     StoreResult appendAudit(const std::vector<AuditEntry> &entries) override;
+    // Many entries in one statement, and the audit's identity moved on past the highest.
+    StoreResult appendAuditAsRead(const std::vector<AuditEntry> &entries) override;
     StoreResult readAudit(const AuditQuery &query, std::vector<AuditEntry> *out) override;
     AuditCheck checkAudit() override;
     // The statements that make the audit's table, its keys, and the trigger that refuses any
@@ -122,6 +124,12 @@ public:
     // Takes the program's tables off the server again, with their keys and rows: for what the
     // program made itself and gave up unfinished (a demo that failed).
     StoreResult removeTables();
+    // Whether the server holds the audit's table; NotADatabase when a table of its name is
+    // another program's.
+    StoreResult auditPresent(bool *present);
+    // Takes the audit's table (and the function of its triggers) off the server again: for an
+    // audit the program made itself and gave up unfinished (a copy that failed).
+    StoreResult removeAudit();
 
     // The name of the collation of the name keys, and the column holding a table's identity.
     static constexpr const char *czechCollation = "halvane_czech";

@@ -1289,14 +1289,28 @@ StoreResult SqliteStore::openAudit(bool create)
 
 StoreResult SqliteStore::appendAudit(const std::vector<AuditEntry> &entries)
 {
+    return insertAudit(entries, false);
+}
+
+StoreResult SqliteStore::appendAuditAsRead(const std::vector<AuditEntry> &entries)
+{
+    // The file gives the next entry the number after the highest, so the entries recorded
+    // after a copy follow the copied ones.
+    return insertAudit(entries, true);
+}
+
+StoreResult SqliteStore::insertAudit(const std::vector<AuditEntry> &entries, bool asRead)
+{
     if (!recording())
         return {StoreStatus::Error, QStringLiteral("the audit is written only with the changes it records")};
     StoreResult result;
-    sqlite3_stmt *st = prepare(m_txHost,
-                               QStringLiteral("INSERT INTO audit.\"AUDIT\" (\"KDY\", \"OPERATOR_KOD\", \"OPERATOR\", "
-                                              "\"OKNO\", \"TABULKA\", \"AKCE\", \"KLIC\", \"POLE\", \"PRED\", \"PO\") "
-                                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                               &result);
+    // The number is the file's to give, unless the entry brings its own.
+    const QString sql = QStringLiteral("INSERT INTO audit.\"AUDIT\" (%1\"KDY\", \"OPERATOR_KOD\", \"OPERATOR\", "
+                                       "\"OKNO\", \"TABULKA\", \"AKCE\", \"KLIC\", \"POLE\", \"PRED\", \"PO\") "
+                                       "VALUES (%2?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                            .arg(asRead ? QStringLiteral("\"ID\", ") : QString(),
+                                 asRead ? QStringLiteral("?, ") : QString());
+    sqlite3_stmt *st = prepare(m_txHost, sql, &result);
     if (!st)
         return result;
     for (const AuditEntry &e : entries) {
@@ -1305,6 +1319,8 @@ StoreResult SqliteStore::appendAudit(const std::vector<AuditEntry> &entries)
             const QByteArray b = t.toUtf8();
             sqlite3_bind_text(st, i++, b.constData(), int(b.size()), SQLITE_TRANSIENT);
         };
+        if (asRead)
+            sqlite3_bind_int64(st, i++, e.id);
         bindText(e.when);
         sqlite3_bind_int64(st, i++, e.operatorKod);
         bindText(e.operatorName);

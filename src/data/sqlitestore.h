@@ -55,6 +55,7 @@ public:
     StoreResult beginRecorded(const std::vector<TableId> &tables, int waitMs) override;
     bool recording() const override { return m_txHost != nullptr && m_txRecording; }
     StoreResult appendAudit(const std::vector<AuditEntry> &entries) override;
+    StoreResult appendAuditAsRead(const std::vector<AuditEntry> &entries) override;
     StoreResult readAudit(const AuditQuery &query, std::vector<AuditEntry> *out) override;
     AuditCheck checkAudit() override;
 
@@ -116,6 +117,7 @@ private:
     void inspectAudit(sqlite3 *db, AuditFindings *out) const;
     StoreResult repairAudit(const AuditFindings &found);
     sqlite3 *openAuditToCheck(bool *readOnly);
+    StoreResult insertAudit(const std::vector<AuditEntry> &entries, bool asRead);
     StoreResult buildAfresh(const TableDef &def, sqlite3 *fresh, const QString &from) const;
     static int onBusy(void *store, int tries);
     bool keepWaiting(int tries);

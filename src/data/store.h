@@ -167,6 +167,10 @@ public:
     // Adds entries to the audit, inside a transaction begun by beginRecorded() only. The audit
     // is only ever added to: nothing changes or deletes an entry.
     virtual StoreResult appendAudit(const std::vector<AuditEntry> &entries) = 0;
+    // Adds entries as they were read from another installation's audit, each with its own
+    // number, time and operator (copying an installation), inside a transaction begun by
+    // beginRecorded() only. The entries recorded afterwards are numbered after them.
+    virtual StoreResult appendAuditAsRead(const std::vector<AuditEntry> &entries) = 0;
     // Reads entries of the audit (none when nothing was recorded yet).
     virtual StoreResult readAudit(const AuditQuery &query, std::vector<AuditEntry> *out) = 0;
     // Checks the audit whole and repairs what it can without touching an entry: its keys made

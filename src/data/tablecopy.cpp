@@ -44,6 +44,36 @@ std::unique_ptr<Store> storeAt(const QString &location)
     return std::make_unique<SqliteStore>(location);
 }
 
+// How the audit of the changes stands at a location before the copy.
+struct AuditState {
+    bool present = false;     // the program's audit is there (a file, a table), empty or not
+    bool hasEntries = false;  // and it records at least one change
+};
+
+// What the audit at a location is; false with the store's reason when it cannot be read or is
+// not the program's (a damaged file, another program's file or table of its name).
+StoreResult auditAt(const QString &location, AuditState *state)
+{
+    *state = {};
+    std::unique_ptr<Store> store;
+    if (TableCopy::isServer(location)) {
+        auto server = std::make_unique<PgStore>(location);
+        if (const StoreResult r = server->auditPresent(&state->present); !r.ok())
+            return r;
+        store = std::move(server);
+    } else {
+        state->present = QFileInfo::exists(QDir(location).filePath(QLatin1String(SqliteStore::auditFileName)));
+        store = std::make_unique<SqliteStore>(location);
+    }
+    AuditQuery first;
+    first.oldestFirst = true;
+    first.limit = 1;
+    std::vector<AuditEntry> entries;
+    const StoreResult r = store->readAudit(first, &entries);
+    state->hasEntries = !entries.empty();
+    return r;
+}
+
 StoreResult copyTable(Store &source, Store &target, TableId table, qint64 *rows)
 {
     // In the order of the row identity, page by page from the last row copied.
@@ -82,9 +112,9 @@ bool isServer(const QString &location)
            keyValue.match(location).hasMatch();
 }
 
-bool copy(const QString &from, const QString &to, std::vector<Copied> *copied, QString *error)
+bool copy(const QString &from, const QString &to, Summary *copied, QString *error)
 {
-    copied->clear();
+    *copied = {};
     auto failWith = [&](const QString &text) {
         *error = text;
         return false;
@@ -96,14 +126,32 @@ bool copy(const QString &from, const QString &to, std::vector<Copied> *copied, Q
         return false;
     if (sourceTables.empty())
         return failWith(QStringLiteral("%1 holds no tables of the program").arg(from));
-    if (!targetTables.empty()) {
+    // The audit goes along whole or not at all: one that is another program's or damaged is
+    // refused before anything is made at the target, and one found damaged part way undoes the
+    // copy.
+    AuditState sourceAudit, targetAudit;
+    auto unreadableAudit = [&](const StoreResult &r) {
+        return QStringLiteral("the audit of the changes in %1 cannot be read (%2): nothing was copied, so that no "
+                              "history is lost; see `halvane check`")
+            .arg(from, r.text);
+    };
+    if (const StoreResult r = auditAt(from, &sourceAudit); !r.ok())
+        return failWith(unreadableAudit(r));
+    if (const StoreResult r = auditAt(to, &targetAudit); !r.ok())
+        return failWith(QStringLiteral("%1 holds an audit of the changes that cannot be used (%2): the copy goes "
+                                       "only where there is none")
+                            .arg(to, r.text));
+    if (!targetTables.empty() || targetAudit.hasEntries) {
         QStringList names;
         for (TableId t : targetTables)
             names << label(t);
+        if (targetAudit.hasEntries)
+            names << QStringLiteral("AUDIT");
         return failWith(QStringLiteral("%1 holds tables of the program already (%2): the copy goes only where there "
                                        "are none")
                             .arg(to, names.join(QStringLiteral(", "))));
     }
+    const bool dirMade = !isServer(to) && !QFileInfo::exists(to);
     if (!isServer(to) && !QDir().mkpath(to))
         return failWith(QStringLiteral("the directory %1 cannot be made").arg(to));
 
@@ -115,17 +163,27 @@ bool copy(const QString &from, const QString &to, std::vector<Copied> *copied, Q
         if (source->open(t, &text) == OpenState::NotADatabase || !source->isOpen(t))
             return failWith(QStringLiteral("the table %1 of %2 cannot be read: %3").arg(label(t), from, text));
     Transaction tx(*target);
-    // Whatever was made on the target is taken away again when the copy fails.
+    // Whatever was made on the target is taken away again when the copy fails: the tables, and
+    // the audit unless it was there (empty) before.
     auto undo = [&](const QString &reason) {
         tx.rollback();
         for (const TableDef *def : allTables())
             target->close(def->id);
-        if (auto *server = dynamic_cast<PgStore *>(target.get()))
+        if (auto *server = dynamic_cast<PgStore *>(target.get())) {
             server->removeTables();
-        else
+            if (!targetAudit.present)
+                server->removeAudit();
+        } else {
+            // The audit's file is let go before it is taken away.
+            target.reset();
             for (const TableDef *def : allTables())
                 QFile::remove(QDir(to).filePath(def->fileName()));
-        copied->clear();
+            if (!targetAudit.present)
+                QFile::remove(QDir(to).filePath(QLatin1String(SqliteStore::auditFileName)));
+            if (dirMade)
+                QDir().rmdir(to);
+        }
+        *copied = {};
         return failWith(reason);
     };
     for (const TableDef *def : allTables()) {
@@ -134,7 +192,9 @@ bool copy(const QString &from, const QString &to, std::vector<Copied> *copied, Q
             return undo(QStringLiteral("the table %1 cannot be made in %2: %3").arg(label(def->id), to, text));
         all.push_back(def->id);
     }
-    StoreResult r = tx.begin(all, PgStore::lockWaitMs);
+    // A transaction that takes the audit when there is one to carry; the copy itself records
+    // nothing, it is no change of an operator's.
+    StoreResult r = sourceAudit.hasEntries ? tx.beginRecorded(all, PgStore::lockWaitMs) : tx.begin(all, PgStore::lockWaitMs);
     if (!r.ok())
         return undo(QStringLiteral("the copy cannot begin: %1").arg(r.text));
     for (TableId t : sourceTables) {
@@ -142,7 +202,25 @@ bool copy(const QString &from, const QString &to, std::vector<Copied> *copied, Q
         r = copyTable(*source, *target, t, &c.rows);
         if (!r.ok())
             return undo(QStringLiteral("copying %1 failed: %2").arg(label(t), r.text));
-        copied->push_back(c);
+        copied->tables.push_back(c);
+    }
+    if (sourceAudit.hasEntries) {
+        // In the order the entries were written, page by page from the last one copied.
+        AuditQuery page;
+        page.oldestFirst = true;
+        page.limit = CopyPageRows;
+        std::vector<AuditEntry> entries;
+        do {
+            r = source->readAudit(page, &entries);
+            if (!r.ok())
+                return undo(unreadableAudit(r));
+            r = target->appendAuditAsRead(entries);
+            if (!r.ok())
+                return undo(QStringLiteral("copying the audit of the changes failed: %1").arg(r.text));
+            copied->auditEntries += qint64(entries.size());
+            if (!entries.empty())
+                page.afterId = entries.back().id;
+        } while (int(entries.size()) == CopyPageRows);
     }
     r = tx.commit();
     if (!r.ok())

@@ -91,6 +91,10 @@ public:
     {
         return fault() ? injected() : m_inner->appendAudit(e);
     }
+    StoreResult appendAuditAsRead(const std::vector<AuditEntry> &e) override
+    {
+        return fault() ? injected() : m_inner->appendAuditAsRead(e);
+    }
     StoreResult readAudit(const AuditQuery &q, std::vector<AuditEntry> *out) override
     {
         return m_inner->readAudit(q, out);
